@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds Release and runs the benchmarks: ./bench.sh [filter]. Each benchmark runs our code and
+# a peer on the same input in one run; compare the two as a ratio.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+cmake -S . -B build/Release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BENCH=ON -DORV_TESTS=OFF >/dev/null
+cmake --build build/Release -j "$(nproc)"
+source scripts/gpu-env.sh
+filter=${1:-}
+for b in build/Release/bin/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  if [ -n "$filter" ]; then "$b" --benchmark_filter="$filter"; else "$b"; fi
+done

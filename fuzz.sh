@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# ./fuzz.sh TARGET [SECONDS]: builds fuzz_TARGET with clang and libFuzzer (address and
+# undefined-behaviour sanitizers) and runs it on a copy of its seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")"
+target=${1:?usage: ./fuzz.sh TARGET [SECONDS]}
+seconds=${2:-60}
+scripts/install-deps.sh
+CC=clang CXX=clang++ cmake -S . -B build/Fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORV_FUZZ=ON -DORV_SANITIZE=ON -DORV_TESTS=OFF >/dev/null
+cmake --build build/Fuzz -j "$(nproc)" --target "fuzz_$target"
+work=build/Fuzz/corpus/$target
+mkdir -p "$work"
+cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
+echo "new crashing inputs land in build/Fuzz/; copy them into fuzz/corpus/$target/ once fixed"
+build/Fuzz/bin/fuzz_"$target" -max_total_time="$seconds" -artifact_prefix=build/Fuzz/ "$work"

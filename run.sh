@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Release and starts the room viewer on its built-in demo
+# data. With no display it runs under Xvfb and saves a screenshot instead.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-deps.sh
+cmake -S . -B build/Release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=OFF >/dev/null
+cmake --build build/Release -j "$(nproc)"
+
+bin=build/Release/bin
+source scripts/gpu-env.sh
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$bin/roomviewer" "$@"
+fi
+export ORV_HEADLESS=1
+xvfb-run -a -s "-screen 0 1280x720x24" "$bin/roomviewer" "$@"

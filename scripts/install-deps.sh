@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests, the benchmarks and fuzzing need.
+# Idempotent: only missing packages are installed. Works as root or through sudo.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential g++ clang cmake ninja-build pkg-config libclang-rt-14-dev
+  # engine dependencies
+  libglfw3-dev libvulkan-dev libfreetype-dev zlib1g-dev libglm-dev libdeflate-dev
+  libspirv-cross-c-shared-dev spirv-cross glslang-tools spirv-tools fonts-dejavu-core
+  # software Vulkan, validation and a display for tests
+  mesa-vulkan-drivers vulkan-validationlayers xvfb xauth xdotool zenity
+  # tests and benchmarks, and the peers benchmarks and tests compare against
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libspng-dev libstb-dev libeigen3-dev
+  libnanoflann-dev libbullet-dev libzip-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "install-deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

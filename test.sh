@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test configuration (Debug with AddressSanitizer and
+# UndefinedBehaviorSanitizer), runs every test under Xvfb on lavapipe, then the threaded
+# suites under ThreadSanitizer. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+
+scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build/Debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON >/dev/null
+cmake --build build/Debug -j "$jobs"
+
+source scripts/gpu-env.sh
+export ORV_HEADLESS=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=0
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+status=0
+xvfb-run -a -s "-screen 0 1280x720x24" \
+  ctest --test-dir build/Debug --output-on-failure -j "$jobs" || status=$?
+
+# ThreadSanitizer: only the suites labelled "threads".
+cmake -S . -B build/Tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TSAN=ON >/dev/null
+tsan_targets=$(cmake --build build/Tsan --target help | sed -n 's/^\(test_[a-z0-9_]*_threads\):.*/\1/p')
+if [ -n "$tsan_targets" ]; then
+  # shellcheck disable=SC2086
+  cmake --build build/Tsan -j "$jobs" --target $tsan_targets
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build/Tsan --output-on-failure -j "$jobs" -L threads || status=$?
+fi
+exit $status
