@@ -119,12 +119,12 @@ TEST_F(FakeZenityTest, CancelledFolderPickerAnswersEmpty) {
     EXPECT_EQ(RecordedArgs(), (Args{"--file-selection", "--title=Select Rain World .exe folder", "--directory"}));
 }
 
-TEST_F(FakeZenityTest, ErrorBoxKeepsMarkupAndBackslashesLiteral) {
+TEST_F(FakeZenityTest, ErrorBoxPassesTheTextVerbatimWithoutMarkup) {
     testing::internal::CaptureStderr();
     Platform::ShowError("C:\\new <c(1, .5, .5)> & $(x)", "OrvEngine");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "OrvEngine: C:\\new <c(1, .5, .5)> & $(x)\n");
     EXPECT_EQ(RecordedArgs(),
-              (Args{"--error", "--no-markup", "--title=OrvEngine", "--text=C:\\\\new <c(1, .5, .5)> & $(x)"}));
+              (Args{"--error", "--no-markup", "--title=OrvEngine", "--text=C:\\new <c(1, .5, .5)> & $(x)"}));
 }
 
 TEST_F(FakeZenityTest, HeadlessErrorBoxOnlyWritesStandardError) {
