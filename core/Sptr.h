@@ -117,6 +117,10 @@ namespace detail {
 [[noreturn]] void SptrFatal(const char* text);
 /// The error line of a refused management-level change.
 void SptrLockedError();
+/// What a handle can take ownership of: a typed object. A plain `void*` is refused when the
+/// program is built, since nothing would know how to destroy it ("SPTR failed to set destructor.").
+template <class U>
+concept TypedObject = !std::is_void_v<U>;
 }  // namespace detail
 
 /// Owning, reference-counted handle. `T` is the object's pointer type: `sptr<Mesh*>`,
@@ -148,12 +152,10 @@ public:
 
     /// Takes ownership of `object`: a single object when `elementCount` is 0, else an array made
     /// with `new U[elementCount]` (a byte buffer passes its size in bytes). A null object gives
-    /// an empty handle. The object is later deleted as `U`, whatever `T` is; an untyped `void*`
-    /// cannot be owned because nothing would know how to delete it.
-    template <class U>
+    /// an empty handle. The object is later deleted as `U`, whatever `T` is (see TypedObject).
+    template <detail::TypedObject U>
         requires std::is_convertible_v<U*, T>
     explicit sptr(U* object, unsigned long long elementCount = 0) {
-        static_assert(!std::is_void_v<U>, "SPTR failed to set destructor.: own a typed pointer, not void*");
         if (object == nullptr) return;
         manager = Manager::Create(object, elementCount);
         view = object;
@@ -204,10 +206,9 @@ public:
     /// Takes ownership of `object` as a single object with a new record, releasing the old one;
     /// nothing when the handle already holds exactly that object. A null pointer leaves the
     /// handle with a record and no object (IsNull).
-    template <class U>
+    template <detail::TypedObject U>
         requires std::is_convertible_v<U*, T>
     sptr& operator=(U* object) {
-        static_assert(!std::is_void_v<U>, "SPTR failed to set destructor.: own a typed pointer, not void*");
         if (manager != nullptr && Get() == static_cast<T>(object)) return *this;
         sptr fresh;
         fresh.manager = Manager::Create(object, 0);

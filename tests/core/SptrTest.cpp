@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/EngineState.h"
@@ -118,6 +119,12 @@ TEST_F(SptrTest, UntypedHandlesDeleteAsTheCreatedType) {
     record = nullptr;
     EXPECT_EQ(Probe::destroyed, std::vector<int>{0});
 }
+
+// An untyped pointer cannot be owned; a typed one can, through an untyped handle.
+static_assert(!std::is_constructible_v<sptr<void*>, void*, unsigned long long>);
+static_assert(!std::is_assignable_v<sptr<void*>&, void*>);
+static_assert(std::is_constructible_v<sptr<void*>, unsigned char*, unsigned long long>);
+static_assert(std::is_assignable_v<sptr<void*>&, Probe*>);
 
 TEST_F(SptrTest, DestroyThroughAnyHandleLeavesTheOthersNull) {
     sptr<Derived*> owner(new Derived, 0);
