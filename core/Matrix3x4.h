@@ -31,9 +31,11 @@ struct Matrix3x4 {
 
     /// The point transformed: linear part times p plus the translation.
     Vector3 MultiplyPoint(const Vector3& p) const;
+    /// MultiplyPoint.
     Vector3 operator*(const Vector3& p) const { return MultiplyPoint(p); }
     /// out = a * b: b applied first, then a, through the routine installed at start-up. Returns out.
     static Matrix3x4& Multiply(const Matrix3x4& a, Matrix3x4& out, const Matrix3x4& b);
+    /// this * b through Multiply.
     Matrix3x4 operator*(const Matrix3x4& b) const;
     /// All twelve elements times s.
     Matrix3x4 operator*(float s) const;

@@ -34,6 +34,7 @@ struct Matrix4x4 {
     /// out = a * b (b applied first to column vectors) through the routine installed at start-up.
     /// Returns out.
     static Matrix4x4& Multiply(const Matrix4x4& a, Matrix4x4& out, const Matrix4x4& b);
+    /// this * b through Multiply.
     Matrix4x4 operator*(const Matrix4x4& b) const;
     /// The column vector v transformed: out[i] = m[i]*v.x + m[4+i]*v.y + m[8+i]*v.z + m[12+i]*v.w.
     Vector4 operator*(const Vector4& v) const;

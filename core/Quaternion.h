@@ -29,6 +29,7 @@ struct Quaternion {
     /// The rotation of Euler angles in degrees (pitch about x, yaw about y, roll about z), by
     /// GLM's quaternion-from-Euler-angles.
     static Quaternion Euler(float x, float y, float z);
+    /// Euler with the angles in a vector (degrees).
     static Quaternion Euler(const Vector3& degrees);
     /// Yaw (y), then pitch (x), then roll (z) as single-axis rotations composed in that order,
     /// normalised after each product: the free-look camera's rotation.
