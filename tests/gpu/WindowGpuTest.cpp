@@ -114,7 +114,8 @@ TEST_F(WindowGpuTest, MailboxRunsHundredFramesWithEveryImageAcquired) {
     Orv::SetPresentMode(VK_PRESENT_MODE_MAILBOX_KHR);
     SettleWindowEvents();
     EXPECT_EQ(Graphics::presentMode, VK_PRESENT_MODE_MAILBOX_KHR);
-    // The swapchain asked for 3 images; whatever the driver made is what the window sized.
+    // The swapchain asks for 3 images; lavapipe makes 5 for MAILBOX. Every per-image array
+    // follows what the driver made, so no acquired index falls outside them.
     EXPECT_GE(window.ImageCount(), 3u);
     ExpectFramebuffersMatchSwapchain(window);
 
