@@ -167,6 +167,25 @@ TEST_F(WindowGpuTest, FullscreenAndBackRestoresTheWindowedSize) {
     ExpectFramebuffersMatchSwapchain(window);
 }
 
+TEST_F(WindowGpuTest, WindowCreatedFullscreenCoversTheMonitor) {
+    ASSERT_EQ(Graphics::CreateWindow("orv test", 320, 240, true), 0);
+    ASSERT_TRUE(vk::CreateCommandPools(Graphics::mainWindow));
+    ASSERT_TRUE(vk::AllocateFrameCommandBuffers());
+    orv::Window& window = *Graphics::mainWindow;
+    const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+    ASSERT_NE(mode, nullptr);
+    EXPECT_TRUE(window.fullscreen);
+    EXPECT_EQ(glfwGetWindowAttrib(window.handle, GLFW_DECORATED), GLFW_FALSE);
+    EXPECT_EQ(glfwGetWindowAttrib(window.handle, GLFW_FLOATING), GLFW_TRUE);
+    SettleWindowEvents();
+    int width = 0, height = 0;
+    glfwGetWindowSize(window.handle, &width, &height);
+    EXPECT_EQ(width, mode->width);
+    EXPECT_EQ(height, mode->height);
+    EXPECT_EQ(window.swapchainExtent.width, static_cast<uint32_t>(mode->width));
+    ExpectFramebuffersMatchSwapchain(window);
+}
+
 TEST_F(WindowGpuTest, MinimisedWindowKeepsItsSwapchain) {
     orv::Window& window = OpenMainWindow(320, 240);
     const VkSwapchainKHR before = window.swapchain;
