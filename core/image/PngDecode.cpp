@@ -191,9 +191,13 @@ std::unique_ptr<RawImage> DecodeMemory(std::span<const uint8_t> file, const std:
 }
 
 std::unique_ptr<RawImage> Decode(std::istream& stream, int32_t byteCount, uint64_t offset, const std::string& name) {
-    const size_t count = size_t(std::max(byteCount, 0));
-    std::unique_ptr<uint8_t[]> bytes(new uint8_t[count]);
+    // Never allocate more than the stream holds past the offset, whatever the caller's count.
     stream.clear();
+    stream.seekg(0, std::ios::end);
+    const std::streamoff end = std::max<std::streamoff>(stream.tellg(), 0);
+    const uint64_t available = offset < uint64_t(end) ? uint64_t(end) - offset : 0;
+    const size_t count = size_t(std::min<uint64_t>(uint64_t(std::max(byteCount, 0)), available));
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[count]);
     stream.seekg(std::streamoff(offset));
     stream.read(reinterpret_cast<char*>(bytes.get()), std::streamsize(count));
     const size_t got = stream.gcount() > 0 ? size_t(stream.gcount()) : 0;

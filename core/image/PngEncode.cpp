@@ -57,6 +57,14 @@ void MakeScanline(const RawImage& image, bool writeAlpha, uint32_t row, uint8_t*
     }
 }
 
+// '<path>' (built by appending: GCC 12 warns falsely on "'" + std::string).
+std::string QuotedPath(const std::filesystem::path& path) {
+    std::string text(1, '\'');
+    text += path.string();
+    text += '\'';
+    return text;
+}
+
 }  // namespace
 
 std::vector<uint8_t> Encode(const RawImage& image, bool writeAlpha) {
@@ -84,13 +92,13 @@ bool WriteFile(const RawImage& image, const std::filesystem::path& path, bool wr
     if (bytes.empty()) return false;  // the encoder said why; the file is left alone
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
-        Say("'" + path.string() + "' could not be opened for writing.");
+        Say(QuotedPath(path) + " could not be opened for writing.");
         return false;
     }
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     file.close();
     if (!file) {
-        Say("'" + path.string() + "' could not be written.");
+        Say(QuotedPath(path) + " could not be written.");
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -208,6 +209,12 @@ TEST(PngDecode, ReadsFromAStreamAtAnOffset) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 2);
     EXPECT_EQ(image->pixels[0], 1);
+
+    // A count past the stream's end reads what is there (trailing bytes follow IEND).
+    EXPECT_NE(Png::Decode(stream, std::numeric_limits<int32_t>::max(), offset, "packed"), nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Png::Decode(stream, int32_t(png.size()), packed.size() + 5, "packed"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "File 'packed' is not a recognized type. Err Code: -1\n");
 }
 
 std::unique_ptr<RawImage> MakeRgba(int32_t width, int32_t height) {
