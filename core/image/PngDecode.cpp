@@ -99,19 +99,26 @@ void Report(Failure failure, const std::string& name, const Header& h) {
     Say("File '" + name + "' is corrupt or not recognizable. Err Code: -2");
 }
 
-// Unfilters the rows of a width x height (sub-)image in place in `filtered` and writes each row's
-// pixels to RGBA: row j goes to rowTarget(j), pixel i of it `pixelStep` bytes after pixel i - 1.
-// `filtered` holds `rowsReady` complete rows; rows below `rowsDone` are finished already.
+// Unfilters the rows of a (sub-)image `width` pixels wide from `filtered` into RGBA: row j goes
+// to rowTarget(j), pixel i of it `pixelStep` bytes after pixel i - 1. Colour rows go straight
+// to RGBA; grey rows are unfiltered in place and then expanded. `filtered` holds `rowsReady`
+// complete rows; rows below `rowsDone` are finished already.
 template <typename RowTarget>
 void UnfilterRows(uint8_t* filtered, uint32_t width, int channels, uint64_t rowsDone, uint64_t rowsReady,
                   const uint8_t* zeros, RowTarget rowTarget, size_t pixelStep) {
     const size_t rowBytes = size_t(width) * channels;
     const size_t stride = rowBytes + 1;
-    for (uint64_t j = rowsDone; j < rowsReady; ++j) {
+    for (uint64_t j = rowsDone; j < rowsReady;) {
         uint8_t* line = filtered + j * stride;
-        const uint8_t* prior = j == 0 ? zeros : line - stride + 1;
-        UnfilterRow(line[0], line + 1, prior, rowBytes, channels);
+        const bool pair = j + 1 < rowsReady && line[stride] == line[0];
+        if (UnfilterRowsToRgba(line, j == 0 ? zeros : rowTarget(j - 1), rowTarget(j), pair ? rowTarget(j + 1) : nullptr,
+                               width, channels, pixelStep)) {
+            j += pair ? 2 : 1;
+            continue;
+        }
+        UnfilterRow(line[0], line + 1, j == 0 ? zeros : line - stride + 1, rowBytes, channels);
         ExpandToRgba(line + 1, rowTarget(j), width, channels, pixelStep);
+        ++j;
     }
 }
 
@@ -120,7 +127,7 @@ bool DecodePlain(const ParsedFile& file, uint8_t* filtered, uint64_t size, uint8
     const Header& h = file.header;
     const int channels = ChannelsOf(h.colorType);
     const uint64_t stride = 1 + uint64_t(h.width) * channels;
-    const std::vector<uint8_t> zeros(stride);
+    const std::vector<uint8_t> zeros(size_t(h.width) * 4 + 1);  // the row above the first
     const size_t rgbaRow = size_t(h.width) * 4;
     auto rowTarget = [&](uint64_t j) { return rgba + j * rgbaRow; };
     uint64_t rowsDone = 0;
@@ -141,7 +148,7 @@ bool DecodeAdam7(const ParsedFile& file, uint8_t* filtered, uint64_t size, uint8
     uint64_t produced = 0;
     const InflateEnd end = InflateIdat(file.idat, filtered, size, produced, nullptr);
     if (end == InflateEnd::Damaged || produced != size) return false;
-    const std::vector<uint8_t> zeros(size_t(h.width) * channels + 1);
+    const std::vector<uint8_t> zeros(size_t(h.width) * 4 + 1);  // the row above each pass's first
     const size_t rgbaRow = size_t(h.width) * 4;
     for (const InterlacePass& pass : Adam7Passes(h.width, h.height, channels)) {
         if (pass.byteSize == 0) continue;

@@ -76,6 +76,14 @@ std::vector<uint8_t> Deflate(uint32_t rows, size_t rowBytes, const std::function
 /// filter types leave the row as it is.
 void UnfilterRow(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t rowBytes, int bpp);
 
+/// Unfilters one row of 3- or 4-byte pixels straight into RGBA, or two when `outSecondRgba` is
+/// set: `line` points at the first row's filter byte and the second row follows it, with the
+/// same filter type. Pixel i goes to outRgba + i x pixelStep; `priorRgba` is the row above in
+/// the same layout (zeros for a first row). False, with nothing written, where this path is not
+/// built (grey images, or no SSE2): the caller then unfilters in place and expands.
+bool UnfilterRowsToRgba(const uint8_t* line, const uint8_t* priorRgba, uint8_t* outRgba, uint8_t* outSecondRgba,
+                        uint32_t width, int channels, size_t pixelStep);
+
 /// Expands `count` pixels of `channels` bytes to RGBA, writing pixel i at dst + i x dstStep:
 /// grey g -> (g, 0, 0, 255), grey + alpha -> (g, 0, 0, a), RGB -> (r, g, b, 255).
 void ExpandToRgba(const uint8_t* src, uint8_t* dst, uint32_t count, int channels, size_t dstStep);
