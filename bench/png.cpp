@@ -1,11 +1,13 @@
 // PNG decoding and encoding, ours against libpng and libspng, on a 1400 x 800 RGB image: the
-// size of a room screen. Every decoder produces 8-bit RGBA, as the engine's textures take it.
+// size of a room screen. Every decoder makes a new 8-bit RGBA array, as the engine's textures
+// take it.
 // Compare the decode times as ratios (ours / peer); the encoders also report their file sizes.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <spng.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -84,6 +86,13 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
 
 void BM_DecodeOrv(benchmark::State& state) {
     const std::vector<uint8_t>& file = TheInput().file;
+    const std::vector<uint8_t>& rgb = TheInput().rgb;
+    const std::unique_ptr<orv::RawImage> check = orv::Png::DecodeMemory(file, "bench");
+    for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i)
+        if (std::memcmp(check->pixels + i * 4, &rgb[i * 3], 3) != 0 || check->pixels[i * 4 + 3] != 255) {
+            state.SkipWithError("decoded pixels differ from the source");
+            return;
+        }
     for (auto _ : state) {
         std::unique_ptr<orv::RawImage> image = orv::Png::DecodeMemory(file, "bench");
         benchmark::DoNotOptimize(image->pixels);
@@ -92,8 +101,8 @@ void BM_DecodeOrv(benchmark::State& state) {
 
 void BM_DecodeLibpng(benchmark::State& state) {
     const std::vector<uint8_t>& file = TheInput().file;
-    std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
     for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> rgba(new uint8_t[size_t(kWidth) * kHeight * 4]);
         MemoryReader reader{file.data(), 0};
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
@@ -102,25 +111,25 @@ void BM_DecodeLibpng(benchmark::State& state) {
         png_read_info(png, info);
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
         png_read_update_info(png, info);
-        for (uint32_t y = 0; y < kHeight; ++y) png_read_row(png, rgba.data() + size_t(y) * kWidth * 4, nullptr);
+        for (uint32_t y = 0; y < kHeight; ++y) png_read_row(png, rgba.get() + size_t(y) * kWidth * 4, nullptr);
         png_read_end(png, nullptr);
         png_destroy_read_struct(&png, &info, nullptr);
-        benchmark::DoNotOptimize(rgba.data());
+        benchmark::DoNotOptimize(rgba.get());
     }
 }
 
 void BM_DecodeSpng(benchmark::State& state) {
     const std::vector<uint8_t>& file = TheInput().file;
-    std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
     for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> rgba(new uint8_t[size_t(kWidth) * kHeight * 4]);
         spng_ctx* ctx = spng_ctx_new(0);
         spng_set_png_buffer(ctx, file.data(), file.size());
         size_t size = 0;
         spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size);
-        if (size != rgba.size() || spng_decode_image(ctx, rgba.data(), size, SPNG_FMT_RGBA8, 0) != 0)
+        if (size != size_t(kWidth) * kHeight * 4 || spng_decode_image(ctx, rgba.get(), size, SPNG_FMT_RGBA8, 0) != 0)
             throw std::runtime_error("libspng decode failed");
         spng_ctx_free(ctx);
-        benchmark::DoNotOptimize(rgba.data());
+        benchmark::DoNotOptimize(rgba.get());
     }
 }
 

@@ -153,19 +153,10 @@ void Expand(const uint8_t* src, uint8_t* dst, uint32_t count, size_t dstStep) {
         if constexpr (channels == 4) {
             std::memcpy(dst, src, 4);
         } else if constexpr (channels == 3) {
-            // A 4-byte load reads the next pixel's first byte, which the alpha then covers;
-            // the last pixel of a row may end its buffer, so it goes byte by byte.
-            if (i + 1 < count) {
-                uint32_t v;
-                std::memcpy(&v, src, 4);
-                v = (v & 0x00FFFFFFu) | 0xFF000000u;
-                std::memcpy(dst, &v, 4);
-            } else {
-                dst[0] = src[0];
-                dst[1] = src[1];
-                dst[2] = src[2];
-                dst[3] = 255;
-            }
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            dst[3] = 255;
         } else {
             // Grey goes to red alone: green and blue stay 0.
             dst[0] = src[0];
