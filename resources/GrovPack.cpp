@@ -1,6 +1,7 @@
 #include "resources/GrovPack.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <unordered_set>
@@ -14,9 +15,12 @@ namespace {
 constexpr uint64_t kEntryFixedBytes = 11;  // type, u64 offset, u16 name length
 constexpr uint64_t kRecordSizeBytes = 4;
 
+static_assert(std::endian::native == std::endian::little, "pack fields are read in place");
+
+/// A little-endian field of 1 to 8 bytes.
 uint64_t ReadLE(const char* p, int bytes) {
     uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(p[i]);
+    std::memcpy(&value, p, static_cast<size_t>(bytes));
     return value;
 }
 
@@ -46,9 +50,28 @@ void LogOpenError(const std::string& reason) { LogError("Error Opening .grov: " 
 
 }  // namespace
 
-size_t GrovPack::ChildKeyHash::operator()(const ChildKey& key) const {
-    const size_t h = std::hash<std::string_view>{}(key.name);
-    return h ^ (key.listing * 0x9E3779B97F4A7C15ull) ^ key.type;
+// Eight name bytes per multiply, seeded with the listing, type and length, then a final mix
+// so the low bits the table uses depend on every input bit.
+uint64_t GrovPack::ChildHash(uint64_t listing, uint8_t type, std::string_view name) {
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t h = (listing * kMul) ^ (static_cast<uint64_t>(type) << 56) ^ name.size();
+    const char* p = name.data();
+    size_t n = name.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * kMul;
+        h ^= h >> 32;
+    }
+    if (n > 0) {
+        uint64_t word = 0;
+        for (size_t i = 0; i < n; ++i) word |= static_cast<uint64_t>(static_cast<uint8_t>(p[i])) << (8 * i);
+        h = (h ^ word) * kMul;
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
 }
 
 std::unique_ptr<GrovPack> GrovPack::Open(const std::filesystem::path& path) {
@@ -62,6 +85,7 @@ std::unique_ptr<GrovPack> GrovPack::Open(const std::filesystem::path& path) {
     if (!pack->ReadHeader(stream)) return nullptr;
     pack->ParseListings();
     pack->ReadRecordSizes(stream);
+    pack->BuildChildIndex();
     return pack;
 }
 
@@ -127,11 +151,10 @@ void GrovPack::ParseListing(uint64_t offset, std::vector<uint64_t>& pending) {
         }
         RawEntry entry;
         entry.type = type;
+        entry.listing = offset;
         entry.offset = ReadLE(&header_[pos + 1], 8);
         entry.name = std::string_view(header_).substr(pos + kEntryFixedBytes, nameLength);
-        const uint32_t index = static_cast<uint32_t>(entries_.size());
         entries_.push_back(entry);
-        children_.try_emplace(ChildKey{offset, entry.name, type}, index);  // the first one wins
         if (type == kTypeDirectory) pending.push_back(entry.offset);
         pos += kEntryFixedBytes + nameLength;
     }
@@ -165,26 +188,68 @@ void GrovPack::ReadRecordSizes(std::ifstream& stream) {
 
 void GrovPack::Close() {
     children_.clear();
+    children_.shrink_to_fit();
     listings_.clear();
     entries_.clear();
     header_.clear();
     header_.shrink_to_fit();
 }
 
-const GrovPack::RawEntry* GrovPack::FindChild(uint64_t listing, std::string_view name, uint8_t type) const {
-    const auto it = children_.find(ChildKey{listing, name, type});
-    return it == children_.end() ? nullptr : &entries_[it->second];
+void GrovPack::BuildChildIndex() {
+    size_t capacity = 16;
+    while (capacity * 5 / 8 < entries_.size()) capacity *= 2;
+    children_.assign(capacity, ChildSlot{});
+    // Entries go in in listing order and a key already present is left alone, so of two
+    // entries with the same name the first stays the one found. A file whose record does not
+    // lie inside the pack is left out: it cannot be read.
+    for (const RawEntry& entry : entries_) {
+        if (entry.type == kTypeFile && !entry.recordValid) continue;
+        const uint64_t hash = ChildHash(entry.listing, entry.type, entry.name);
+        ChildSlot& slot = children_[ProbeChild(hash, entry.listing, entry.type, entry.name)];
+        if (slot.tag == 0)
+            slot = {SlotTag(hash), static_cast<uint32_t>(entry.listing),
+                    static_cast<uint32_t>(entry.name.data() - header_.data()), entry.size};
+    }
 }
 
-const GrovPack::RawEntry* GrovPack::FindEntry(std::string_view path, uint8_t type) const {
+uint32_t GrovPack::SlotTag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32) | 1u; }
+
+// Listings always start inside the header, whose length is a u32, so the slot's 32-bit listing
+// field loses nothing; lookups in a listing beyond the header never get here.
+size_t GrovPack::ProbeChild(uint64_t hash, uint64_t listing, uint8_t type, std::string_view name) const {
+    const size_t mask = children_.size() - 1;
+    const uint32_t tag = SlotTag(hash);
+    size_t index = hash & mask;
+    for (; children_[index].tag != 0; index = (index + 1) & mask) {
+        const ChildSlot& slot = children_[index];
+        if (slot.tag != tag || slot.listing != listing) continue;
+        const char* stored = header_.data() + slot.namePosition;
+        if (static_cast<uint8_t>(stored[-static_cast<ptrdiff_t>(kEntryFixedBytes)]) == type &&
+            ReadLE(stored - 2, 2) == name.size() && std::memcmp(stored, name.data(), name.size()) == 0)
+            break;
+    }
+    return index;
+}
+
+const GrovPack::ChildSlot* GrovPack::FindChild(uint64_t listing, std::string_view name, uint8_t type) const {
+    if (listing >= header_.size()) return nullptr;  // such a listing holds nothing
+    const ChildSlot& slot = children_[ProbeChild(ChildHash(listing, type, name), listing, type, name)];
+    return slot.tag == 0 ? nullptr : &slot;
+}
+
+uint64_t GrovPack::EntryOffset(const ChildSlot& slot) const {
+    return ReadLE(header_.data() + slot.namePosition - (kEntryFixedBytes - 1), 8);
+}
+
+const GrovPack::ChildSlot* GrovPack::FindEntry(std::string_view path, uint8_t type) const {
     ComponentCursor cursor(path);
     std::string_view name;
     if (!cursor.Next(name)) return nullptr;
     uint64_t listing = kRootListing;
     for (std::string_view next; cursor.Next(next); name = next) {
-        const RawEntry* directory = FindChild(listing, name, kTypeDirectory);
+        const ChildSlot* directory = FindChild(listing, name, kTypeDirectory);
         if (!directory) return nullptr;
-        listing = directory->offset;
+        listing = EntryOffset(*directory);
     }
     return FindChild(listing, name, type);
 }
@@ -193,15 +258,15 @@ int64_t GrovPack::FindDirectory(std::string_view path) const {
     if (header_.empty()) return -1;
     std::string_view first;
     if (!ComponentCursor(path).Next(first)) return static_cast<int64_t>(kRootListing);
-    const RawEntry* entry = FindEntry(path, kTypeDirectory);
-    return entry ? static_cast<int64_t>(entry->offset) : -1;
+    const ChildSlot* entry = FindEntry(path, kTypeDirectory);
+    return entry ? static_cast<int64_t>(EntryOffset(*entry)) : -1;
 }
 
 int64_t GrovPack::FindFile(std::string_view path, uint32_t& size) const {
-    const RawEntry* entry = FindEntry(path, kTypeFile);
-    if (!entry || !entry->recordValid) return -1;
+    const ChildSlot* entry = FindEntry(path, kTypeFile);
+    if (!entry) return -1;
     size = entry->size;
-    return static_cast<int64_t>(entry->offset + kRecordSizeBytes);
+    return static_cast<int64_t>(EntryOffset(*entry) + kRecordSizeBytes);
 }
 
 std::vector<GrovPack::Entry> GrovPack::List(std::string_view path, bool recursive) const {
@@ -213,8 +278,8 @@ std::vector<GrovPack::Entry> GrovPack::List(std::string_view path, bool recursiv
     while (!stack.empty()) {
         std::string prefix = std::move(stack.back());
         stack.pop_back();
+        if (prefix.size() == 1 && prefix[0] == '/') prefix.clear();  // the root
         if (!prefix.empty() && !IsSeparator(prefix.back())) prefix += '/';
-        if (prefix == "/") prefix.clear();
         const int64_t offset = FindDirectory(prefix);
         if (offset < 0 || !visited.insert(static_cast<uint64_t>(offset)).second) continue;
         const Listing& listing = listings_.at(static_cast<uint64_t>(offset));

@@ -88,6 +88,7 @@ private:
     /// One stored listing entry, as read from the header.
     struct RawEntry {
         uint8_t type = 0;
+        uint64_t listing = 0;    ///< offset of the listing that holds the entry
         uint64_t offset = 0;     ///< record offset of a file, listing offset of a directory
         std::string_view name;   ///< view into header_
         uint32_t size = 0;       ///< files: the record's size field
@@ -99,24 +100,31 @@ private:
         uint32_t first = 0, count = 0;  ///< range in entries_
         bool malformed = false;
     };
-    /// Key of the child index: one name inside one listing, per entry type.
-    struct ChildKey {
-        uint64_t listing = 0;
-        std::string_view name;
-        uint8_t type = 0;
-        bool operator==(const ChildKey&) const = default;
+    /// One slot of the child index, an open-addressing table (linear probing) from (listing,
+    /// type, name) to the first entry with that key. Slots are 16 bytes so the table of a pack
+    /// with thousands of files stays in cache; a probe then touches one slot and the entry's
+    /// own bytes in the header (type, offset, name length and name lie together there).
+    struct ChildSlot {
+        uint32_t tag = 0;           ///< high hash bits with bit 0 set; 0: empty slot
+        uint32_t listing = 0;       ///< offset of the listing holding the entry
+        uint32_t namePosition = 0;  ///< of the entry's name in header_
+        uint32_t size = 0;          ///< files: the record's size field
     };
-    struct ChildKeyHash {
-        size_t operator()(const ChildKey& key) const;
-    };
+    static uint64_t ChildHash(uint64_t listing, uint8_t type, std::string_view name);
+    static uint32_t SlotTag(uint64_t hash);
 
     bool ReadHeader(std::ifstream& stream);
     void ParseListings();
     void ParseListing(uint64_t offset, std::vector<uint64_t>& pending);
     void ReadRecordSizes(std::ifstream& stream);
+    void BuildChildIndex();
+    /// The slot holding the entry with that key, or the empty slot where it would go.
+    size_t ProbeChild(uint64_t hash, uint64_t listing, uint8_t type, std::string_view name) const;
     /// The entry of that type named by the normalised path, or null.
-    const RawEntry* FindEntry(std::string_view path, uint8_t type) const;
-    const RawEntry* FindChild(uint64_t listing, std::string_view name, uint8_t type) const;
+    const ChildSlot* FindEntry(std::string_view path, uint8_t type) const;
+    const ChildSlot* FindChild(uint64_t listing, std::string_view name, uint8_t type) const;
+    /// The entry's offset field (record or listing offset).
+    uint64_t EntryOffset(const ChildSlot& slot) const;
     bool ReadAt(uint64_t offset, char* out, uint64_t count) const;
 
     std::string path_;
@@ -124,8 +132,9 @@ private:
     std::string header_;                              ///< bytes 0..header length
     std::vector<RawEntry> entries_;                   ///< of every parsed listing
     std::unordered_map<uint64_t, Listing> listings_;  ///< by listing offset
-    /// First entry of each (listing, name, type): lookups resolve one path component per probe.
-    std::unordered_map<ChildKey, uint32_t, ChildKeyHash> children_;
+    /// First entry of each (listing, type, name): lookups resolve one path component per
+    /// probe. Its size is a power of two at least twice the entry count.
+    std::vector<ChildSlot> children_;
 };
 
 }  // namespace orv
