@@ -193,25 +193,25 @@ std::string GrovPack::DirectoryNode::RelativePath() const {
 
 std::string GrovPack::FileNode::RelativePath() const { return parent->RelativePath() + name; }
 
-std::string GrovPack::FileNode::GetExtension() const {
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
-
-GrovPack::DirectoryNode* GrovPack::PackTree::AddDirectory(const std::string& name, DirectoryNode* parent) {
-    DirectoryNode& node = directories.emplace_back();
+namespace {
+/// Creates a node owned by `all` and lists it among its parent's `siblings`.
+template <class Node>
+Node* AddNode(std::deque<Node>& all, std::vector<Node*>& siblings, const std::string& name,
+              GrovPack::DirectoryNode* parent) {
+    Node& node = all.emplace_back();
     node.name = name;
     node.parent = parent;
-    parent->subdirectories.push_back(&node);
+    siblings.push_back(&node);
     return &node;
+}
+}  // namespace
+
+GrovPack::DirectoryNode* GrovPack::PackTree::AddDirectory(const std::string& name, DirectoryNode* parent) {
+    return AddNode(directories, parent->subdirectories, name, parent);
 }
 
 GrovPack::FileNode* GrovPack::PackTree::AddFile(const std::string& name, DirectoryNode* parent) {
-    FileNode& node = files.emplace_back();
-    node.name = name;
-    node.parent = parent;
-    parent->files.push_back(&node);
-    return &node;
+    return AddNode(files, parent->files, name, parent);
 }
 
 bool GrovPack::PackFolder(const std::string& sourceFolder, const std::string& outputFile) {

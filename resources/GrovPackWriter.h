@@ -29,8 +29,6 @@ struct GrovPack::FileNode {
 
     /// Path below the pack root, for example "Shaders/Vertex/x.shader".
     std::string RelativePath() const;
-    /// Text after the last '.' of the name, "" without one.
-    std::string GetExtension() const;
 };
 
 /// Owns every node; node addresses stay fixed while nodes are added.

@@ -39,6 +39,11 @@ protected:
         EXPECT_TRUE(GrovPack::PackFolder(source.string(), (temp_ / "out.grov").string()));
         return GrovPack::Open(temp_ / "out.grov");
     }
+    /// Writes the files (path below the source folder -> content), packs and opens them.
+    std::unique_ptr<GrovPack> PackFiles(const std::map<std::string, std::string>& files) {
+        for (const auto& [path, content] : files) WriteFile(temp_ / "src" / path, content);
+        return PackAndOpen(temp_ / "src");
+    }
     TempFolder temp_;
 };
 
@@ -79,9 +84,7 @@ TEST_F(GrovPackTest, ListingsAndRecordsFollowTheWalkOrder) {
 }
 
 TEST_F(GrovPackTest, LastSubdirectoryIsListedFirst) {
-    WriteFile(temp_ / "src/A/x", "1");
-    WriteFile(temp_ / "src/B/y", "2");
-    auto pack = PackAndOpen(temp_ / "src");
+    auto pack = PackFiles({{"A/x", "1"}, {"B/y", "2"}});
     ASSERT_TRUE(pack);
     EXPECT_LT(pack->FindDirectory("B"), pack->FindDirectory("A"));
     uint32_t size = 0;
@@ -143,10 +146,7 @@ TEST_F(GrovPackTest, RoundTripsGeneratedTrees) {
 }
 
 TEST_F(GrovPackTest, LookupsNormaliseSeparatorsAndCompareBytes) {
-    WriteFile(temp_ / "src/a/b/c.txt", "abc");
-    WriteFile(temp_ / "src/Shaders/s", "s");
-    WriteFile(temp_ / "src/empty.txt", "");
-    auto pack = PackAndOpen(temp_ / "src");
+    auto pack = PackFiles({{"a/b/c.txt", "abc"}, {"Shaders/s", "s"}, {"empty.txt", ""}});
     ASSERT_TRUE(pack);
     const int64_t ab = pack->FindDirectory("a/b");
     ASSERT_GT(ab, 12);
@@ -169,10 +169,7 @@ TEST_F(GrovPackTest, LookupsNormaliseSeparatorsAndCompareBytes) {
 }
 
 TEST_F(GrovPackTest, ListsOneLevelOrAllWithDirectoryPathsEndingInSlash) {
-    WriteFile(temp_ / "src/top.txt", "t");
-    WriteFile(temp_ / "src/d/inner.txt", "i");
-    WriteFile(temp_ / "src/d/e/deep.txt", "d");
-    auto pack = PackAndOpen(temp_ / "src");
+    auto pack = PackFiles({{"top.txt", "t"}, {"d/inner.txt", "i"}, {"d/e/deep.txt", "d"}});
     ASSERT_TRUE(pack);
     auto paths = [&](std::string_view path, bool recursive) {
         std::vector<std::string> out;
@@ -272,8 +269,7 @@ TEST_F(GrovPackTest, HostilePacksGiveNotFoundNeverACrash) {
 }
 
 TEST_F(GrovPackTest, CloseLeavesNothingToFind) {
-    WriteFile(temp_ / "src/a.txt", "hi");
-    auto pack = PackAndOpen(temp_ / "src");
+    auto pack = PackFiles({{"a.txt", "hi"}});
     ASSERT_TRUE(pack);
     pack->Close();
     uint32_t size = 0;
