@@ -240,8 +240,11 @@ std::optional<std::string> Resources::NormalizePath(const fs::path& path) {
 }
 
 std::string Resources::ReadDiskText(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary | std::ios::ate);
-    if (!stream) {
+    // A folder opens as a stream too, with an end position of 2^63 - 1.
+    std::error_code error;
+    std::ifstream stream;
+    if (fs::is_regular_file(path, error)) stream.open(path, std::ios::binary | std::ios::ate);
+    if (!stream.is_open()) {
         LogMissing(path);
         return {};
     }

@@ -96,8 +96,10 @@ TEST_F(ResourcesTest, LoadTextDropsOnlyCarriageReturnsBeforeLineFeeds) {
     Start(false);
     for (const Case& c : cases) EXPECT_EQ(Resources::LoadText(c.name), c.text) << c.name;
     EXPECT_EQ(Resources::ReadDiskText("disk.txt"), "x\ny\r");
-    EXPECT_EQ(Resources::ReadDiskText("missing.txt"), "");
-    EXPECT_EQ(LoggedErrors().back(), "Could not open file: 'missing.txt'.");
+    for (const char* path : {"missing.txt", "packed"}) {
+        EXPECT_EQ(Resources::ReadDiskText(path), "");
+        EXPECT_EQ(LoggedErrors().back(), "Could not open file: '" + std::string(path) + "'.");
+    }
 }
 
 TEST_F(ResourcesTest, ShadersFolderIsReadOnlyThroughTheUncheckedLoader) {
