@@ -32,14 +32,13 @@ public:
         bool isDirectory = false;
     };
 
-    static constexpr char kMagic[6] = {'M', 'A', 'R', 'Z', 'O', 'K'};
-    static constexpr uint16_t kVersion = 1;
-    /// Offset of the root listing, and the smallest valid header length (root listing's end).
-    static constexpr uint64_t kRootListing = 12;
-    static constexpr uint64_t kMinHeaderLength = 13;
-    static constexpr uint8_t kTypeFile = 1;
-    static constexpr uint8_t kTypeDirectory = 2;
-    static constexpr uint8_t kListingEnd = 3;
+    static constexpr char kMagic[6] = {'M', 'A', 'R', 'Z', 'O', 'K'};  ///< first bytes of a pack
+    static constexpr uint16_t kVersion = 1;                             ///< the only version read
+    static constexpr uint64_t kRootListing = 12;      ///< offset of the root's listing
+    static constexpr uint64_t kMinHeaderLength = 13;  ///< an empty root listing: its closing byte only
+    static constexpr uint8_t kTypeFile = 1;           ///< entry type of a file
+    static constexpr uint8_t kTypeDirectory = 2;      ///< entry type of a directory
+    static constexpr uint8_t kListingEnd = 3;         ///< the byte closing a listing
 
     /// Opens and indexes the pack at `path`. A wrong magic, a wrong version, a header length
     /// outside 13..file size or an unreadable header is logged ("Error Opening .grov: ...") and

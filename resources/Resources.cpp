@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/EngineState.h"
+#include "core/ErrorPopup.h"
 #include "core/Fatal.h"
 #include "core/Log.h"
 #include "resources/FolderWalk.h"

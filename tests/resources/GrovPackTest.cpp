@@ -32,7 +32,7 @@ protected:
         return ReadFile(output);
     }
     std::unique_ptr<GrovPack> OpenBytes(const std::string& bytes) {
-        WriteFile(temp_ / "given.grov", bytes);
+        PutFile(temp_ / "given.grov", bytes);
         return GrovPack::Open(temp_ / "given.grov");
     }
     std::unique_ptr<GrovPack> PackAndOpen(const fs::path& source) {
@@ -41,14 +41,14 @@ protected:
     }
     /// Writes the files (path below the source folder -> content), packs and opens them.
     std::unique_ptr<GrovPack> PackFiles(const std::map<std::string, std::string>& files) {
-        for (const auto& [path, content] : files) WriteFile(temp_ / "src" / path, content);
+        for (const auto& [path, content] : files) PutFile(temp_ / "src" / path, content);
         return PackAndOpen(temp_ / "src");
     }
     TempFolder temp_;
 };
 
 TEST_F(GrovPackTest, WorkedExampleIsReproducedByteForByte) {
-    WriteFile(temp_ / "src/a.txt", "hi");
+    PutFile(temp_ / "src/a.txt", "hi");
     const std::string expected = Prologue(29) + EntryBytes(1, 29, "a.txt") + "\x03" + LE(2, 4) + "hi";
     ASSERT_EQ(expected.size(), 35u);
     EXPECT_EQ(PackBytes(temp_ / "src"), expected);
@@ -73,8 +73,8 @@ TEST_F(GrovPackTest, EmptyFolderGivesThirteenBytes) {
 // Root: folder A (holding f) and file g. The root listing holds A then g, A's listing follows at
 // once, and g's record comes before f's. A directory's name is stored without its '/'.
 TEST_F(GrovPackTest, ListingsAndRecordsFollowTheWalkOrder) {
-    WriteFile(temp_ / "src/A/f", "F");
-    WriteFile(temp_ / "src/g", "GG");
+    PutFile(temp_ / "src/A/f", "F");
+    PutFile(temp_ / "src/g", "GG");
     const uint64_t aListing = 12 + 12 + 12 + 1;  // root entries A and g, then the closing byte
     const uint64_t headerLength = aListing + 12 + 1;
     const std::string expected = Prologue(headerLength) + EntryBytes(2, aListing, "A") +
@@ -92,9 +92,9 @@ TEST_F(GrovPackTest, LastSubdirectoryIsListedFirst) {
 }
 
 TEST_F(GrovPackTest, PacksAreReproducibleWhateverTheSeparators) {
-    for (const char* name : {"b.txt", "a.txt", "Z/c", "m/n/o", "m/a"}) WriteFile(temp_ / "src" / name, name);
+    for (const char* name : {"b.txt", "a.txt", "Z/c", "m/n/o", "m/a"}) PutFile(temp_ / "src" / name, name);
     const std::string plain = PackBytes(temp_ / "src", "1.grov");
-    EXPECT_EQ(PackBytes(temp_.Path().string() + "/src/", "2.grov"), plain);
+    EXPECT_EQ(PackBytes(temp_.path.string() + "/src/", "2.grov"), plain);
     std::string backslashed = (temp_ / "src").string();
     std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
     // Backslashes are read as '/', so this names the same folder.
@@ -124,7 +124,7 @@ TEST_F(GrovPackTest, RoundTripsGeneratedTrees) {
             for (int i = 0; i < c.filesPerFolder; ++i) {
                 const std::string path = folder + "file" + std::to_string(i) + ".bin";
                 files[path] = std::string(static_cast<size_t>((i * 37 + f) % 300), static_cast<char>('a' + i % 26));
-                WriteFile(source / path, files[path]);
+                PutFile(source / path, files[path]);
             }
         }
         auto pack = PackAndOpen(source);
@@ -282,13 +282,13 @@ TEST_F(GrovPackTest, MissingSourceFailsAndWritesNothing) {
     EXPECT_FALSE(GrovPack::PackFolder((temp_ / "nope").string(), (temp_ / "out.grov").string()));
     EXPECT_FALSE(fs::exists(temp_ / "out.grov"));
     EXPECT_EQ(LoggedErrors().back(), "Grov: failed to pack '" + (temp_ / "nope/").string() + "' as it is not a directory.");
-    WriteFile(temp_ / "file", "x");
+    PutFile(temp_ / "file", "x");
     EXPECT_FALSE(GrovPack::PackFolder((temp_ / "file").string(), (temp_ / "out.grov").string()));
 }
 
 TEST_F(GrovPackTest, OutputInsideThePackedFolderIsNotPackedIntoItself) {
-    WriteFile(temp_ / "src/a.txt", "hi");
-    WriteFile(temp_ / "src/out/res.grov", "an older pack");
+    PutFile(temp_ / "src/a.txt", "hi");
+    PutFile(temp_ / "src/out/res.grov", "an older pack");
     const fs::path output = temp_ / "src/out/res.grov";
     ASSERT_TRUE(GrovPack::PackFolder((temp_ / "src").string(), output.string()));
     auto pack = GrovPack::Open(output);
@@ -299,8 +299,8 @@ TEST_F(GrovPackTest, OutputInsideThePackedFolderIsNotPackedIntoItself) {
 }
 
 TEST_F(GrovPackTest, LinksToFoldersAreNotFollowed) {
-    WriteFile(temp_ / "src/real/a.txt", "a");
-    WriteFile(temp_ / "elsewhere/b.txt", "b");
+    PutFile(temp_ / "src/real/a.txt", "a");
+    PutFile(temp_ / "elsewhere/b.txt", "b");
     fs::create_directory_symlink(temp_ / "src", temp_ / "src/real/loop");
     fs::create_directory_symlink(temp_ / "elsewhere", temp_ / "src/other");
     fs::create_symlink(temp_ / "elsewhere/b.txt", temp_ / "src/b_link.txt");
@@ -312,7 +312,7 @@ TEST_F(GrovPackTest, LinksToFoldersAreNotFollowed) {
 }
 
 TEST_F(GrovPackTest, FileOfFourGiBGetsAnEmptyRecordAndFailsThePack) {
-    WriteFile(temp_ / "src/small.txt", "x");
+    PutFile(temp_ / "src/small.txt", "x");
     {
         std::ofstream(temp_ / "src/big.bin");
     }

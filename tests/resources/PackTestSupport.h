@@ -1,52 +1,23 @@
 #pragma once
 // Temporary folders, file helpers and log inspection for the resource tests.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/EngineState.h"
 #include "core/Log.h"
+#include "tests/core/TempFolder.h"
 
 namespace orv::test {
 
 namespace fs = std::filesystem;
 
-/// A fresh folder under the system's temporary folder, removed with its contents.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "orv_resources_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& Path() const { return path_; }
-    fs::path operator/(const std::string& relative) const { return path_ / relative; }
-
-private:
-    fs::path path_;
-};
-
-/// Writes `bytes` to `path`, creating its parent folders.
-inline void WriteFile(const fs::path& path, const std::string& bytes) {
+/// Writes `bytes` to `path`, creating its parent folders first.
+inline void PutFile(const fs::path& path, const std::string& bytes) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    WriteFile(path, bytes);
 }
 
 /// The logged error texts, oldest first (at most the last 10).

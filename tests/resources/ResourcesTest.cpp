@@ -16,23 +16,14 @@ namespace {
 
 class ResourcesTest : public ResourceTest {
 protected:
-    void SetUp() override {
-        ResourceTest::SetUp();
-        previous_ = fs::current_path();
-        fs::current_path(temp_.Path());
-    }
-    void TearDown() override {
-        Resources::Shutdown();
-        fs::current_path(previous_);
-    }
+    void TearDown() override { Resources::Shutdown(); }
     /// Packs `packed/` into resources.grov and starts the resources.
     void Start(bool override) {
         fs::create_directories("packed");
         ASSERT_TRUE(GrovPack::PackFolder("packed", "resources.grov"));
         Resources::Init(override);
     }
-    TempFolder temp_;
-    fs::path previous_;
+    TempFolder temp_{true};  // the working folder during the test
 };
 
 TEST_F(ResourcesTest, MissingOrBrokenPackIsFatal) {
@@ -42,14 +33,14 @@ TEST_F(ResourcesTest, MissingOrBrokenPackIsFatal) {
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "resources.grov not found!");
     }
-    WriteFile("resources.grov", "MARZOK\x02");
+    PutFile("resources.grov", "MARZOK\x02");
     EXPECT_THROW(Resources::Init(false), std::runtime_error);
 }
 
 TEST_F(ResourcesTest, OverrideFolderWinsOnlyWhenEnabled) {
-    WriteFile("packed/a.txt", "from the pack");
-    WriteFile("packed/dir.txt", "pack file");
-    WriteFile("resources/a.txt", "from the disk");
+    PutFile("packed/a.txt", "from the pack");
+    PutFile("packed/dir.txt", "pack file");
+    PutFile("resources/a.txt", "from the disk");
     fs::create_directories("resources/dir.txt");  // a folder is not an override file
     Start(false);
     EXPECT_EQ(Resources::LoadText("a.txt"), "from the pack");
@@ -63,7 +54,7 @@ TEST_F(ResourcesTest, OverrideFolderWinsOnlyWhenEnabled) {
 }
 
 TEST_F(ResourcesTest, OpenFilePositionsTheStreamAtTheContent) {
-    WriteFile("packed/x/y.bin", "0123456789");
+    PutFile("packed/x/y.bin", "0123456789");
     Start(false);
     std::ifstream stream;
     uint32_t size = 0;
@@ -91,8 +82,8 @@ TEST_F(ResourcesTest, LoadTextDropsOnlyCarriageReturnsBeforeLineFeeds) {
         {"double.txt", "\r\r\n", "\r\n"},
         {"empty.txt", "", ""},
     };
-    for (const Case& c : cases) WriteFile(fs::path("packed") / c.name, c.bytes);
-    WriteFile("disk.txt", "x\r\ny\r");
+    for (const Case& c : cases) PutFile(fs::path("packed") / c.name, c.bytes);
+    PutFile("disk.txt", "x\r\ny\r");
     Start(false);
     for (const Case& c : cases) EXPECT_EQ(Resources::LoadText(c.name), c.text) << c.name;
     EXPECT_EQ(Resources::ReadDiskText("disk.txt"), "x\ny\r");
@@ -103,7 +94,7 @@ TEST_F(ResourcesTest, LoadTextDropsOnlyCarriageReturnsBeforeLineFeeds) {
 }
 
 TEST_F(ResourcesTest, ShadersFolderIsReadOnlyThroughTheUncheckedLoader) {
-    WriteFile("packed/Shaders/x.shader", "SPIRV");
+    PutFile("packed/Shaders/x.shader", "SPIRV");
     Start(false);
     struct Case {
         const char* path;
@@ -173,22 +164,22 @@ TEST_F(ResourcesTest, PathsAreNormalisedAndEscapesRefused) {
 }
 
 TEST_F(ResourcesTest, OverrideCannotReachOutsideTheResourceFolder) {
-    WriteFile("secret.txt", "secret");
-    WriteFile("resources/inside.txt", "inside");
+    PutFile("secret.txt", "secret");
+    PutFile("resources/inside.txt", "inside");
     Start(true);
     for (const char* path : {"../secret.txt", "a/../../secret.txt", "..\\secret.txt"}) {
         EXPECT_EQ(Resources::LoadText(path), "") << path;
         EXPECT_NE(LoggedErrors().back().find("Refused resource path"), std::string::npos) << path;
     }
-    EXPECT_EQ(Resources::LoadText((temp_.Path() / "secret.txt").string()), "");
+    EXPECT_EQ(Resources::LoadText((temp_.path / "secret.txt").string()), "");
     EXPECT_TRUE(Resources::List("..", true).empty());
     EXPECT_FALSE(Resources::Exists("../secret.txt"));
     EXPECT_EQ(Resources::LoadText("sub/../inside.txt"), "inside");
 }
 
 TEST_F(ResourcesTest, FileInfoAndExistsConsultThePackOnly) {
-    WriteFile("packed/d/f.txt", "abc");
-    WriteFile("resources/only_on_disk.txt", "x");
+    PutFile("packed/d/f.txt", "abc");
+    PutFile("resources/only_on_disk.txt", "x");
     Start(true);
     const Resources::FileInfo file = Resources::GetFileInfo("d/f.txt");
     EXPECT_EQ(file.size, 3u);
@@ -207,12 +198,12 @@ TEST_F(ResourcesTest, FileInfoAndExistsConsultThePackOnly) {
 }
 
 TEST_F(ResourcesTest, ListingsMergeThePackAndTheOverrideFolder) {
-    WriteFile("packed/ui/a.txt", "a");
-    WriteFile("packed/top.txt", "t");
-    WriteFile("resources/ui/a.txt", "disk copy");
-    WriteFile("resources/ui/b.txt", "bb");
-    WriteFile("resources/ui/deep/c.txt", "c");
-    WriteFile("resources/z.txt", "z");
+    PutFile("packed/ui/a.txt", "a");
+    PutFile("packed/top.txt", "t");
+    PutFile("resources/ui/a.txt", "disk copy");
+    PutFile("resources/ui/b.txt", "bb");
+    PutFile("resources/ui/deep/c.txt", "c");
+    PutFile("resources/z.txt", "z");
     ASSERT_EQ(mkfifo("resources/ui/pipe", 0600), 0);
     Start(true);
     const uint64_t aOffset = Resources::GetFileInfo("ui/a.txt").offset;
@@ -240,7 +231,7 @@ TEST_F(ResourcesTest, ListingsMergeThePackAndTheOverrideFolder) {
 }
 
 TEST_F(ResourcesTest, ShortReadsGiveAnErrorAndNothing) {
-    WriteFile("packed/big.bin", std::string(1000, 'b'));
+    PutFile("packed/big.bin", std::string(1000, 'b'));
     Start(false);
     fs::resize_file("resources.grov", fs::file_size("resources.grov") - 10);  // the pack changed under us
     EXPECT_TRUE(Resources::LoadBytes("big.bin").empty());
