@@ -1,0 +1,63 @@
+#pragma once
+#include <cstddef>
+
+#include "core/Matrix4x4.h"
+#include "core/Vector3.h"
+
+namespace orv {
+
+/// An affine transform as twelve floats, column-major: element (column c, row r) is stored at
+/// c*3 + r. Elements 0..8 are the linear part (rotation times scale), 9, 10, 11 the translation.
+/// The implied fourth row (0, 0, 0, 1) is never stored.
+struct Matrix3x4 {
+    float m[12] = {};  ///< Elements in storage order.
+
+    /// All zeros (not the identity: take `identity`).
+    constexpr Matrix3x4() = default;
+    /// Twelve elements in storage order.
+    constexpr Matrix3x4(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8,
+                        float m9, float m10, float m11)
+        : m{m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11} {}
+    /// Linear columns c0, c1, c2 and the translation.
+    constexpr Matrix3x4(const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& translation)
+        : m{c0.x, c0.y, c0.z, c1.x, c1.y, c1.z, c2.x, c2.y, c2.z, translation.x, translation.y, translation.z} {}
+    /// Rows 0..2 of each column of a 4x4 matrix; its fourth row is dropped.
+    Matrix3x4(const Matrix4x4& o);
+
+    /// Flat element access, unchecked: index below 12.
+    constexpr float& operator[](size_t index) { return m[index]; }
+    constexpr const float& operator[](size_t index) const { return m[index]; }
+
+    /// The point transformed: linear part times p plus the translation.
+    Vector3 MultiplyPoint(const Vector3& p) const;
+    Vector3 operator*(const Vector3& p) const { return MultiplyPoint(p); }
+    /// out = a * b: b applied first, then a, through the routine installed at start-up. Returns out.
+    static Matrix3x4& Multiply(const Matrix3x4& a, Matrix3x4& out, const Matrix3x4& b);
+    Matrix3x4 operator*(const Matrix3x4& b) const;
+    /// All twelve elements times s.
+    Matrix3x4 operator*(float s) const;
+    /// T * R * S for a translation matrix T (identity plus translation), a rotation matrix R and a
+    /// scale matrix S (scale on the diagonal). Only the elements that can be non-zero are read:
+    /// the off-diagonal linear elements of T and S and the translation of S are ignored.
+    static Matrix3x4 Compose(const Matrix3x4& t, const Matrix3x4& r, const Matrix3x4& s);
+    /// The inverse affine map, by GLM's cofactor scheme with the implied row folded in. A singular
+    /// linear part gives infinities or NaN.
+    Matrix3x4 Inverse() const;
+    /// The 4x4 matrix with the fourth row (0, 0, 0, 1).
+    Matrix4x4 ToMatrix4x4() const;
+    /// As ToMatrix4x4, with the translation t - L*origin (L the linear part): the model matrix of
+    /// a transform whose pivot is moved by its origin.
+    Matrix4x4 ToMatrix4x4WithOrigin(const Vector3& origin) const;
+    /// (m9, m10, m11).
+    constexpr Vector3 GetTranslation() const { return {m[9], m[10], m[11]}; }
+    /// Lengths of the three linear columns; never negative.
+    Vector3 GetScale() const;
+    /// Exact element-wise comparison.
+    bool operator==(const Matrix3x4& o) const;
+
+    static const Matrix3x4 identity;  ///< Linear part the identity, translation zero.
+};
+
+inline constexpr Matrix3x4 Matrix3x4::identity{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+
+}  // namespace orv
