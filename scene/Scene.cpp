@@ -12,7 +12,8 @@ namespace Orv {
 
 // Program-load order: the bound canvas, then the default scene (which joins `scenes` through its
 // constructor, so the list is defined first).
-std::vector<orv::Scene*> scenes;
+// Never destroyed: a scene deleted during static destruction must still find the list.
+std::vector<orv::Scene*>& scenes = *new std::vector<orv::Scene*>();
 orv::sptr<orv::Canvas*> boundCanvas;
 orv::Scene* activeScene = new orv::Scene("default scene");
 

@@ -124,7 +124,7 @@ private:
 namespace Orv {
 
 /// Every live scene, in creation order; scenes add and remove themselves.
-extern std::vector<orv::Scene*> scenes;
+extern std::vector<orv::Scene*>& scenes;
 /// The scene that new objects, cameras, canvases, lights and renderers join.
 extern orv::Scene* activeScene;
 /// The canvas new 2D objects are created on (bound by the canvas module).

@@ -31,6 +31,7 @@ Transform3D::~Transform3D() { LeaveMap(); }
 void Transform3D::OnMoved(const Vector3&) { SyncMapEntry(); }
 
 void Transform3D::SyncMapEntry() {
+    if (mapScene != nullptr && !SceneAlive(mapScene)) LeaveMap();  // its scene, and map, are gone
     if (!MapInUse(scene)) return;
     if (mapScene != scene) LeaveMap();
     mapEntry.Place(scene->spatialTransformMap, this, position);
