@@ -12,6 +12,7 @@ struct Color {
 
     /// Opaque black.
     constexpr Color() = default;
+    /// (r, g, b, a), opaque unless alpha is given.
     constexpr Color(float r, float g, float b, float a = 1.0f) : r(r), g(g), b(b), a(a) {}
 
     /// Channels given as bytes 0..255, divided by 255; no clamping.
@@ -23,6 +24,7 @@ struct Color {
     constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
     /// Channel-wise sum of all four channels (palette blending).
     constexpr Color operator+(const Color& c) const { return {r + c.r, g + c.g, b + c.b, a + c.a}; }
+    /// Exact comparison of all four channels.
     constexpr bool operator==(const Color& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
 
     /// One sRGB-encoded channel to linear light (IEC 61966-2-1), computed in double precision.

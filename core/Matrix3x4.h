@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 
+#include "core/Float4.h"
 #include "core/Matrix4x4.h"
 #include "core/Vector3.h"
 
@@ -30,9 +31,11 @@ struct Matrix3x4 {
 
     /// The point transformed: linear part times p plus the translation.
     Vector3 MultiplyPoint(const Vector3& p) const;
+    /// MultiplyPoint.
     Vector3 operator*(const Vector3& p) const { return MultiplyPoint(p); }
     /// out = a * b: b applied first, then a, through the routine installed at start-up. Returns out.
     static Matrix3x4& Multiply(const Matrix3x4& a, Matrix3x4& out, const Matrix3x4& b);
+    /// this * b through Multiply.
     Matrix3x4 operator*(const Matrix3x4& b) const;
     /// All twelve elements times s.
     Matrix3x4 operator*(float s) const;
@@ -59,5 +62,33 @@ struct Matrix3x4 {
 };
 
 inline constexpr Matrix3x4 Matrix3x4::identity{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+
+// Inline: transforms invert their matrices often, and a call costs a good part of the time.
+inline Matrix3x4 Matrix3x4::Inverse() const {
+    // GLM's 4x4 cofactor scheme (see Matrix4x4::Inverse) with the implied fourth row
+    // (0, 0, 0, 1) entered as constants: the factors of rows (i, 3) collapse to Lo(i), every
+    // term of V(3) = 0 vanishes, and only rows 0..2 of the adjugate are kept. Each lane does
+    // GLM's operations in GLM's order, so the result equals glm::inverse of the 4x4 form. Lane 3
+    // of every vector below is a don't-care (it is the inverse's implied row).
+    using simd::Float4;
+    const simd::AffineColumns columns = simd::LoadAffine(m);
+    const Float4 l0 = columns.c0, l1 = columns.c1, l2 = columns.c2, t = columns.t;
+    const Float4 lo0 = simd::Lo<0>(l1, l2), lo1 = simd::Lo<1>(l1, l2), lo2 = simd::Lo<2>(l1, l2);
+    const Float4 hi0 = simd::Hi<0>(l2, t), hi1 = simd::Hi<1>(l2, t), hi2 = simd::Hi<2>(l2, t);
+    const Float4 v0 = simd::V<0>(l0, l1), v1 = simd::V<1>(l0, l1), v2 = simd::V<2>(l0, l1);
+    const Float4 fac2 = lo1 * hi2 - hi1 * lo2;
+    const Float4 fac4 = lo0 * hi2 - hi0 * lo2;
+    const Float4 fac5 = lo0 * hi1 - hi0 * lo1;
+    const Float4 signA = {1, -1, 1, -1}, signB = {-1, 1, -1, 1};
+    const Float4 inv0 = (v1 * lo2 - v2 * lo1) * signA;
+    const Float4 inv1 = (v0 * lo2 - v2 * lo0) * signB;
+    const Float4 inv2 = (v0 * lo1 - v1 * lo0) * signA;
+    const Float4 inv3 = (v0 * fac2 - v1 * fac4 + v2 * fac5) * signB;
+    // The determinant of the linear part: its first column dotted with the adjugate's first row.
+    const float s = 1.0f / ((m[0] * inv0[0] + m[1] * inv1[0]) + m[2] * inv2[0]);
+    Matrix3x4 out;
+    simd::StoreAffine(out.m, inv0 * s, inv1 * s, inv2 * s, inv3 * s);
+    return out;
+}
 
 }  // namespace orv

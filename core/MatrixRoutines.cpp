@@ -30,20 +30,13 @@ void Product4x4(Matrix4x4& out, const Matrix4x4& a, const Matrix4x4& b) {
 }
 
 void ProductAffine(Matrix3x4& out, const Matrix3x4& a, const Matrix3x4& b) {
-    // Columns start every three floats; lane 3 of each load is the next column's first element
-    // and only ever flows into lane 3 of the results, which the overlapping stores overwrite.
-    const Float4 a0 = Load(a.m), a1 = Load(a.m + 3), a2 = Load(a.m + 6);
-    const Float4 tail = Load(a.m + 8);  // (m8, t.x, t.y, t.z): a load at 9 would read past the end
-    const Float4 at = __builtin_shufflevector(tail, tail, 1, 2, 3, 3);
+    const simd::AffineColumns l = simd::LoadAffine(a.m);
     const float* w = b.m;
-    const Float4 c0 = a0 * w[0] + a1 * w[1] + a2 * w[2];
-    const Float4 c1 = a0 * w[3] + a1 * w[4] + a2 * w[5];
-    const Float4 c2 = a0 * w[6] + a1 * w[7] + a2 * w[8];
-    const Float4 t = a0 * w[9] + a1 * w[10] + a2 * w[11] + at;
-    Store(out.m, c0);
-    Store(out.m + 3, c1);
-    Store(out.m + 6, c2);
-    Store(out.m + 8, __builtin_shufflevector(c2, t, 2, 4, 5, 6));
+    const Float4 c0 = l.c0 * w[0] + l.c1 * w[1] + l.c2 * w[2];
+    const Float4 c1 = l.c0 * w[3] + l.c1 * w[4] + l.c2 * w[5];
+    const Float4 c2 = l.c0 * w[6] + l.c1 * w[7] + l.c2 * w[8];
+    const Float4 t = l.c0 * w[9] + l.c1 * w[10] + l.c2 * w[11] + l.t;
+    simd::StoreAffine(out.m, c0, c1, c2, t);
 }
 
 void Install() {

@@ -1,7 +1,6 @@
 #include "core/Quaternion.h"
 
 #include <glm/gtc/quaternion.hpp>
-#include <glm/mat4x4.hpp>
 
 #include "core/FixedText.h"
 #include "core/Matrix4x4.h"
@@ -40,14 +39,6 @@ Quaternion Quaternion::FromMatrix4x4(const Matrix4x4& m) {
 Vector3 Quaternion::ToEuler() const { return Vector3(glm::eulerAngles(ToGlm(*this))) * kRadiansToDegrees; }
 
 Vector3 Quaternion::ToEulerWrapped() const { return ToEuler().WrapAngles(); }
-
-Matrix4x4 Quaternion::ToMatrix4x4() const {
-    const glm::mat4 rotation = glm::mat4_cast(ToGlm(*this));
-    Matrix4x4 out;
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) out.m[c * 4 + r] = rotation[c][r];
-    return out;
-}
 
 Quaternion Quaternion::operator*(const Quaternion& b) const { return FromGlm(glm::normalize(ToGlm(*this) * ToGlm(b))); }
 

@@ -1,11 +1,10 @@
 #pragma once
 #include <string>
 
+#include "core/Matrix4x4.h"
 #include "core/Vector3.h"
 
 namespace orv {
-
-struct Matrix4x4;
 
 /// Degrees to radians: the float nearest to pi/180. Applied per component in single precision.
 inline constexpr float kDegreesToRadians = 0.017453292f;
@@ -30,6 +29,7 @@ struct Quaternion {
     /// The rotation of Euler angles in degrees (pitch about x, yaw about y, roll about z), by
     /// GLM's quaternion-from-Euler-angles.
     static Quaternion Euler(float x, float y, float z);
+    /// Euler with the angles in a vector (degrees).
     static Quaternion Euler(const Vector3& degrees);
     /// Yaw (y), then pitch (x), then roll (z) as single-axis rotations composed in that order,
     /// normalised after each product: the free-look camera's rotation.
@@ -45,7 +45,7 @@ struct Quaternion {
     Vector3 ToEuler() const;
     /// ToEuler with each component wrapped into [-180, 180).
     Vector3 ToEulerWrapped() const;
-    /// The rotation matrix (GLM's mat4_cast), column-major.
+    /// The rotation matrix, column-major; bit-identical to GLM's mat4_cast.
     Matrix4x4 ToMatrix4x4() const;
 
     /// The Hamilton product this * b (b applied first), normalised; a product of length 0 or
@@ -64,5 +64,18 @@ struct Quaternion {
     /// "(w , x , y , z)" with six decimals per component.
     std::string ToString() const;
 };
+
+// Inline: transforms rebuild their rotation matrix at every write; inlined scalar code also lets
+// the compiler vectorise across a batch as it does for GLM.
+inline Matrix4x4 Quaternion::ToMatrix4x4() const {
+    // glm::mat4_cast term for term, so the result is bit-identical to GLM's.
+    const float xx = x * x, yy = y * y, zz = z * z;
+    const float xz = x * z, xy = x * y, yz = y * z;
+    const float wx = w * x, wy = w * y, wz = w * z;
+    return {1.0f - 2.0f * (yy + zz), 2.0f * (xy + wz), 2.0f * (xz - wy), 0.0f,
+            2.0f * (xy - wz), 1.0f - 2.0f * (xx + zz), 2.0f * (yz + wx), 0.0f,
+            2.0f * (xz + wy), 2.0f * (yz - wx), 1.0f - 2.0f * (xx + yy), 0.0f,
+            0.0f, 0.0f, 0.0f, 1.0f};
+}
 
 }  // namespace orv

@@ -12,27 +12,33 @@ struct Vector2 {
     float x = 0.0f;  ///< First component.
     float y = 0.0f;  ///< Second component.
 
+    /// (0, 0).
     constexpr Vector2() = default;
+    /// (x, y).
     constexpr Vector2(float x, float y) : x(x), y(y) {}
     constexpr Vector2(const Vector2&) = default;
     constexpr Vector2& operator=(const Vector2&) = default;
     /// Takes x and y of a 3D vector; its z is dropped.
     Vector2& operator=(const Vector3& v);
 
+    /// Component-wise sum and difference.
     constexpr Vector2 operator+(const Vector2& v) const { return {x + v.x, y + v.y}; }
     constexpr Vector2 operator-(const Vector2& v) const { return {x - v.x, y - v.y}; }
     /// Component-wise product (a.x * b.x, a.y * b.y).
     constexpr Vector2 operator*(const Vector2& v) const { return {x * v.x, y * v.y}; }
+    /// Both components scaled by s.
     constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
     /// Division by zero is not guarded: it gives infinities or NaN.
     constexpr Vector2 operator/(float s) const { return {x / s, y / s}; }
 
+    /// Component-wise sum and difference in place.
     constexpr Vector2& operator+=(const Vector2& v) { x += v.x; y += v.y; return *this; }
     constexpr Vector2& operator-=(const Vector2& v) { x -= v.x; y -= v.y; return *this; }
     /// Adds the scalar to both components.
     constexpr Vector2& operator+=(float s) { x += s; y += s; return *this; }
     /// Component-wise product in place.
     constexpr Vector2& operator*=(const Vector2& v) { x *= v.x; y *= v.y; return *this; }
+    /// Both components scaled in place.
     constexpr Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
     constexpr Vector2& operator/=(float s) { x /= s; y /= s; return *this; }
 
@@ -40,7 +46,7 @@ struct Vector2 {
     /// true when either side holds NaN).
     constexpr bool operator==(const Vector2& v) const { return x == v.x && y == v.y; }
 
-    /// x*o.x + y*o.y.
+    /// Dot product x*o.x + y*o.y.
     constexpr float Dot(const Vector2& o) const { return x * o.x + y * o.y; }
     /// Euclidean length sqrt(x*x + y*y), formed and returned in double precision.
     double Length() const;
@@ -59,10 +65,14 @@ struct Vector2Int {
     int32_t x = 0;  ///< First component.
     int32_t y = 0;  ///< Second component.
 
+    /// (0, 0).
     constexpr Vector2Int() = default;
+    /// (x, y).
     constexpr Vector2Int(int32_t x, int32_t y) : x(x), y(y) {}
 
+    /// Component-wise sum.
     constexpr Vector2Int operator+(const Vector2Int& v) const { return {x + v.x, y + v.y}; }
+    /// Both components equal (!= when either differs).
     constexpr bool operator==(const Vector2Int& v) const { return x == v.x && y == v.y; }
 };
 

@@ -10,13 +10,17 @@ struct Vector4 {
     float z = 0.0f;  ///< Third component.
     float w = 0.0f;  ///< Fourth component (1 for points, 0 for directions).
 
+    /// (0, 0, 0, 0).
     constexpr Vector4() = default;
+    /// (x, y, z, w).
     constexpr Vector4(float x, float y, float z, float w) : x(x), y(y), z(z), w(w) {}
 
+    /// Component-wise sum and difference.
     constexpr Vector4 operator+(const Vector4& v) const { return {x + v.x, y + v.y, z + v.z, w + v.w}; }
     constexpr Vector4 operator-(const Vector4& v) const { return {x - v.x, y - v.y, z - v.z, w - v.w}; }
     /// Component-wise product.
     constexpr Vector4 operator*(const Vector4& v) const { return {x * v.x, y * v.y, z * v.z, w * v.w}; }
+    /// Exact comparison of all four components.
     constexpr bool operator==(const Vector4& v) const { return x == v.x && y == v.y && z == v.z && w == v.w; }
 
     /// sqrt(x² + y² + z² + w²), computed in double precision.

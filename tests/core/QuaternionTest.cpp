@@ -93,14 +93,14 @@ TEST(Quaternion, AngleAxisKeepsTheAxisLength) {
     EXPECT_EQ(Quaternion::AngleAxis(1.0f, Vector3(0, 2, 0)), q);
 }
 
-TEST(Quaternion, MatrixConversionsAgreeWithRotatingVectors) {
+TEST(Quaternion, MatrixConversionsMatchGlmAndRotateVectors) {
     std::mt19937 rng(9);
     for (int i = 0; i < 200; ++i) {
         const Quaternion q = Quaternion::Euler(RandomAngles(rng));
         const Matrix4x4 m = q.ToMatrix4x4();
-        EXPECT_EQ(m[3], 0.0f);
-        EXPECT_EQ(m[12], 0.0f);
-        EXPECT_EQ(m[15], 1.0f);
+        const glm::mat4 expected = glm::mat4_cast(ToGlm(q));
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) ASSERT_EQ(m[c * 4 + r], expected[c][r]) << "column " << c << " row " << r;
         const Vector3 v(Uniform(rng, -5, 5), Uniform(rng, -5, 5), Uniform(rng, -5, 5));
         const glm::vec3 rotated = ToGlm(q) * ToGlm(v);
         ExpectNear(rotated, (m * Vector4(v.x, v.y, v.z, 0.0f)).ToVector3(), 1e-5f);
