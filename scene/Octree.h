@@ -226,15 +226,8 @@ public:
         const int first = static_cast<int>(callback(rootVisit));
         if (first == LeafIteration_Stop || first == LeafIteration_SkipChildren || !root->children) return;
         // At most one frame per level: the root and every level below it that has children.
-        constexpr size_t kInlineFrames = 24;
-        const size_t needed = static_cast<size_t>(maxDepth) + 2;
-        alignas(Frame) unsigned char inlineStorage[kInlineFrames * sizeof(Frame)];
-        std::vector<Frame> heapFrames;
-        Frame* frames = reinterpret_cast<Frame*>(inlineStorage);
-        if (needed > kInlineFrames) {
-            heapFrames.resize(needed);
-            frames = heapFrames.data();
-        }
+        FrameStack<Frame, 24> stack(static_cast<size_t>(maxDepth) + 2);
+        Frame* frames = stack.frames;
         size_t depth = 0;
         std::construct_at(frames + depth++, Frame{root, lower, upper, 0});
         while (depth != 0) {
@@ -439,6 +432,21 @@ private:
         return true;
     }
 
+    // Storage of an explicit walk stack: `Inline` plain frames on the machine stack (no set-up
+    // cost, which matters for short queries), or a heap array when the tree is deeper than that.
+    template <typename Frame, size_t Inline>
+    struct FrameStack {
+        explicit FrameStack(size_t needed) {
+            if (needed > Inline) {
+                heap.resize(needed);
+                frames = heap.data();
+            }
+        }
+        alignas(Frame) unsigned char storage[Inline * sizeof(Frame)];
+        std::vector<Frame> heap;
+        Frame* frames = reinterpret_cast<Frame*>(storage);
+    };
+
     // Radius walk: skip a branch whose box is farther than the radius; visit entries within it.
     // The same pre-order, octant-order walk as IterateLeaves, specialised because queries run
     // per renderable per frame: children are pushed in reverse octant order (so they pop in
@@ -453,15 +461,9 @@ private:
             const Node* node;
             Vector3 lower, upper;
         };
-        constexpr size_t kInlineFrames = 7 * 12 + 1;  // seven siblings wait per level
-        const size_t needed = 7 * (static_cast<size_t>(maxDepth) + 1) + 1;
-        alignas(Frame) unsigned char inlineStorage[kInlineFrames * sizeof(Frame)];
-        std::vector<Frame> heapFrames;
-        Frame* frames = reinterpret_cast<Frame*>(inlineStorage);
-        if (needed > kInlineFrames) {
-            heapFrames.resize(needed);
-            frames = heapFrames.data();
-        }
+        // Seven siblings wait per level, plus the root.
+        FrameStack<Frame, 7 * 12 + 1> stack(7 * (static_cast<size_t>(maxDepth) + 1) + 1);
+        Frame* frames = stack.frames;
         // A node is pushed only once its box passed the exact test and it holds something.
         const auto reaches = [&](const Vector3& lo, const Vector3& hi) {
             const float nx = std::clamp(c.x, lo.x, hi.x) - c.x;
