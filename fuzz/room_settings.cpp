@@ -6,8 +6,12 @@
 
 #include "apps/roomviewer/rwdata/PlacedObjects.h"
 #include "apps/roomviewer/rwdata/Room.h"
+#include "core/EngineState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Engine log lines (a found template) print at once on the main thread instead of queuing.
+    static const bool registered = (Orv::RegisterMainThread(), true);
+    (void)registered;
     vrn::Room room;
     room.regionFolder = "/nonexistent-orv-fuzz/";
     room.settings.ApplyText(std::string_view(reinterpret_cast<const char*>(data), size), false);

@@ -76,6 +76,10 @@ TEST(RoomGeometry, TileCellsBecomeFlags) {
         {"4", ShortcutEntrance}, {"7", 0},    {"0,1", VerticalPole}, {"0,2", HorizontalPole},
         {"0,3", Shortcut}, {"0,4", RoomExit}, {"0,5", Den},       {"0,6,7,8,11", 0},    {"2,3", 0x0420},
         {"4,4,5", 0x0046}, {"0,9,10", 0x0180}, {"257", Solid},     {"1,x", Solid},
+        // Values by the line-reader rule and stream reading: an empty value before ',' reads
+        // as 0, a trailing ',' adds nothing, the longest numeric prefix counts.
+        {"0,,1", VerticalPole}, {",1", VerticalPole}, {"1,", Solid}, {"0000000001", Solid},
+        {" 1", Solid},    {"1x,2", Solid | HorizontalPole}, {"+3", Floor}, {"99999999999", 0},
     };
     for (const Case& c : cases) {
         vrn::Room room;
@@ -88,10 +92,11 @@ TEST(RoomGeometry, TileCellsBecomeFlags) {
 
 TEST(RoomGeometry, BadTileValueNamesTheCell) {
     vrn::Room room;
-    const Parsed p = Parse(room, Geometry("2*1", "0*0", "", "\n0|1,x|"));
+    const Parsed p = Parse(room, Geometry("3*1", "0*0", "", "\n0|1,x|,1|junk after the last bar"));
     EXPECT_TRUE(p.ok);
-    EXPECT_NE(p.out.find("Failed to parse tile (1)\n"), std::string::npos);
+    EXPECT_NE(p.out.find("Failed to parse tile (1)\nFailed to parse tile (2)\n"), std::string::npos) << p.out;
     EXPECT_EQ(room.geometry.tiles[1], Solid);
+    EXPECT_EQ(room.geometry.tiles[2], VerticalPole);
 }
 
 TEST(RoomGeometry, TileLineIsTheFirstWithExactlyWidthTimesHeightBars) {

@@ -111,22 +111,62 @@ void ReadCameras(std::string_view line, std::vector<RoomCamera>& cameras) {
         cameras[k] = RoomCamera{values[2 * k], values[2 * k + 1], static_cast<int32_t>(k)};
 }
 
-// Cells of the tile line, column by column; throws "too many values on tile".
+// Number of '|' in a line. Counted in blocks with a byte-wide counter, which the compiler
+// vectorises; the search runs over every line of a file up to the tile line.
+int64_t CountBars(std::string_view line) {
+    int64_t bars = 0;
+    for (size_t block = 0; block < line.size(); block += 255) {
+        const size_t blockEnd = std::min(line.size(), block + 255);
+        uint8_t inBlock = 0;
+        for (size_t i = block; i < blockEnd; ++i) inBlock = static_cast<uint8_t>(inBlock + (line[i] == '|'));
+        bars += inBlock;
+    }
+    return bars;
+}
+
+// Cells of the tile line, column by column; throws "too many values on tile". This is the bulk
+// of a geometry file, so it is one pass over the characters, and the common value (one to nine
+// plain digits) is converted while scanned and folded into the cell's flags without branching
+// on the cell's length. Values by the line-reader rule: a value before ',' always counts, the
+// last one before '|' only when it is not empty.
 void ReadTiles(std::string_view line, uint16_t* tiles, int32_t tileCount) {
-    orv::SplitCursor cells(line, '|');
-    std::string_view cell, number;
-    for (int32_t m = 0; m < tileCount && cells.Next(cell); ++m) {
-        TileValues values;
-        orv::SplitCursor numbers(cell, ',');
-        while (numbers.Next(number)) {
-            int32_t value;
-            if (!ReadInt(number, value)) {
+    // The line holds at least tileCount '|' and reading stops after the tileCount-th, so every
+    // scan below meets a '|' before the end of the line: no end checks are needed.
+    const char* p = line.data();
+    uint16_t flags = 0;
+    uint8_t count = 0;
+    int32_t m = 0;
+    while (m < tileCount) {
+        const char* start = p;
+        uint32_t digits = 0;
+        while (static_cast<unsigned>(*p - '0') <= 9) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        int32_t value = static_cast<int32_t>(digits);
+        // Bitwise rather than short-circuit tests: which delimiter follows varies from value to
+        // value, and a branch on it would mispredict.
+        const bool usual = (static_cast<size_t>(p - start) - 1 < 9) & ((*p == '|') | (*p == ','));
+        if (!usual) {
+            while (*p != '|' && *p != ',') ++p;
+            if (p == start && *p == '|') {
+                tiles[m++] = flags;
+                flags = 0;
+                count = 0;
+                ++p;
+                continue;
+            }
+            if (!ReadInt(std::string_view(start, static_cast<size_t>(p - start)), value)) {
                 PrintLine("Failed to parse tile (" + std::to_string(m) + ")");
                 value = 0;
             }
-            values.Add(static_cast<uint8_t>(value));
         }
-        tiles[m] = values.ToFlags();
+        const bool cellEnd = *p++ == '|';
+        if (count == kMaxTileValues) ThrowTooManyTileValues();
+        flags |= TileValueFlag(count, static_cast<uint8_t>(value));
+        tiles[m] = flags;
+        // At a cell's end start the next one: masks, since a branch here would mispredict.
+        const unsigned keep = cellEnd ? 0u : ~0u;
+        m += cellEnd;
+        flags = static_cast<uint16_t>(flags & keep);
+        count = static_cast<uint8_t>((count + 1u) & keep);
     }
 }
 
@@ -160,7 +200,7 @@ bool Room::ParseGeometry(std::string_view text) {
     std::string_view tileLine;
     bool found = false;
     for (std::string_view line = lines[4]; sizeValid;) {
-        if (static_cast<int64_t>(std::count(line.begin(), line.end(), '|')) == count) {
+        if (CountBars(line) == count) {
             tileLine = line;
             found = true;
             break;
