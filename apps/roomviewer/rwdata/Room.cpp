@@ -275,9 +275,4 @@ void Room::ClearSettings() {
     settings.loaded = false;
 }
 
-void Room::DeleteScreens() {
-    // TODO(core/image): destroy each image once orv::RawImage is available to this library.
-    screens.clear();
-}
-
 }  // namespace vrn

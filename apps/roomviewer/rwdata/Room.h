@@ -11,7 +11,7 @@
 #include "apps/roomviewer/rwdata/Vectors.h"
 
 namespace orv {
-struct RawImage;
+class RawImage;
 }
 
 namespace vrn {
@@ -90,6 +90,10 @@ public:
     /// Empties the settings' header, entry lists and trailer and clears their loaded flag.
     void ClearSettings();
 
+    /// Loads the screen images name + "_" + i + ".png" (i from 1 to screenCount) from the
+    /// room's world folder below `root` (the game's data folder); missing ones are skipped
+    /// with the CheckFile notice.
+    void LoadScreens(const std::filesystem::path& root, const std::string& name);
     /// Destroys every screen image and empties `screens`.
     void DeleteScreens();
 
