@@ -111,7 +111,7 @@ std::string FormatFloat(float value) {
     return TrimFloatString(buffer);
 }
 
-bool detail::ReadIntFull(std::string_view text, int32_t& value) {
+bool ReadInt(std::string_view text, int32_t& value) {
     const char* end = text.data() + text.size();
     const char* p = NumberStart(text, false);
     value = 0;

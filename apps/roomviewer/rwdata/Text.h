@@ -30,26 +30,8 @@ std::string FormatFloat(float value);
 // "1.5" as an integer -> 1). They return false when no number can be taken (`value` = 0) or
 // when it lies outside the type's range (`value` = the type's largest or lowest value).
 
-namespace detail {
-/// ReadInt for any text.
-bool ReadIntFull(std::string_view text, int32_t& value);
-}  // namespace detail
-
 /// Reads an int32 from the start of `text`.
-inline bool ReadInt(std::string_view text, int32_t& value) {
-    // Plain digits are by far the most common case (a geometry file holds a tile cell per
-    // tile); up to nine of them always fit an int32.
-    if (!text.empty() && text.size() <= 9) {
-        int32_t plain = 0;
-        size_t i = 0;
-        for (; i < text.size() && static_cast<unsigned>(text[i] - '0') <= 9; ++i) plain = plain * 10 + (text[i] - '0');
-        if (i == text.size()) {
-            value = plain;
-            return true;
-        }
-    }
-    return detail::ReadIntFull(text, value);
-}
+bool ReadInt(std::string_view text, int32_t& value);
 /// Reads a float from the start of `text`.
 bool ReadFloat(std::string_view text, float& value);
 /// Reads a double from the start of `text`.
