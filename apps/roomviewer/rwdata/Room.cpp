@@ -221,7 +221,8 @@ bool Room::ParseGeometry(std::string_view text) {
     }
 
     g.tileCount = static_cast<int32_t>(count);
-    g.tiles = std::make_unique<uint16_t[]>(static_cast<size_t>(count));
+    // ReadTiles writes every entry before it returns, so the array is not cleared first.
+    g.tiles = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(count));
     try {
         ReadTiles(tileLine, g.tiles.get(), g.tileCount);
     } catch (const std::runtime_error& error) {
