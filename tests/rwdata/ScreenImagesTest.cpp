@@ -1,6 +1,3 @@
-// Screen images need the engine's image type and PNG codec; these tests build once they exist.
-#if __has_include("core/image/RawImage.h") && __has_include("core/image/Png.h")
-
 #include <gtest/gtest.h>
 
 #include "apps/roomviewer/rwdata/ScreenImages.h"
@@ -59,5 +56,3 @@ TEST(ScreenImages, LoadScreensFromAMixedCaseFolder) {
 }
 
 }  // namespace
-
-#endif

@@ -11,7 +11,7 @@ namespace vrn {
 namespace {
 
 constexpr std::string_view kConnection = "Connection:";
-constexpr Vector2Int kDefaultRoomSize{48, 35};
+constexpr orv::Vector2Int kDefaultRoomSize{48, 35};
 
 int32_t ReadMapInt(std::string_view piece) {
     int32_t value;
@@ -64,7 +64,7 @@ MapFile::Room ParseRoom(std::string_view line, size_t colon) {
 
 // Size of a room's rectangle in the map image, or the default size (with a notice unless the
 // room is a gate, which has no rectangle of its own).
-Vector2Int RoomSize(const MapFile& map, const std::string& name, const char* notice) {
+orv::Vector2Int RoomSize(const MapFile& map, const std::string& name, const char* notice) {
     if (const MapFile::ImageRect* rect = map.FindImageRect(name)) return rect->size;
     if (name.rfind("GATE", 0) != 0) Notice(notice);
     return kDefaultRoomSize;
@@ -142,14 +142,14 @@ void MapFile::Mirror() {
     }
     for (Room& room : rooms) {
         const std::string notice = "No corresponding room dimension data for " + room.name;
-        const Vector2Int size = RoomSize(*this, room.name, notice.c_str());
+        const orv::Vector2Int size = RoomSize(*this, room.name, notice.c_str());
         room.posA.x = -room.posA.x;
         room.posB.x = static_cast<float>(imageWidth / 2) - room.posB.x + static_cast<float>(size.x);
     }
     constexpr const char* kMissing = "A room was not found.  Proud owner of 'most helpful error message' award.";
     for (Connection& c : connections) {
-        const Vector2Int sizeA = RoomSize(*this, c.roomA, kMissing);
-        const Vector2Int sizeB = RoomSize(*this, c.roomB, kMissing);
+        const orv::Vector2Int sizeA = RoomSize(*this, c.roomA, kMissing);
+        const orv::Vector2Int sizeB = RoomSize(*this, c.roomB, kMissing);
         c.tileAx = MirrorSpan(sizeA.x, c.tileAx, 1);
         c.tileBx = MirrorSpan(sizeB.x, c.tileBx, 1);
         c.dirA = MirrorDirection(c.dirA);

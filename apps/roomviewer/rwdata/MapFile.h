@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/roomviewer/rwdata/Vectors.h"
+#include "core/Vector2.h"
 
 namespace vrn {
 
@@ -15,11 +15,11 @@ class MapFile {
 public:
     /// A room line: "name: posA.x><posA.y><posB.x><posB.y><number><label".
     struct Room {
-        std::string name;   ///< room name (not trimmed)
-        Vector2 posA;       ///< first position
-        Vector2 posB;       ///< second position
-        int32_t number = 0; ///< the fifth value, cut toward zero
-        std::string label;  ///< the sixth value as text
+        std::string name;    ///< room name (not trimmed)
+        orv::Vector2 posA;   ///< first position
+        orv::Vector2 posB;   ///< second position
+        int32_t number = 0;  ///< the fifth value, cut toward zero
+        std::string label;   ///< the sixth value as text
     };
     /// A connection line: "Connection: A,B,tileAx,tileAy,tileBx,tileBy,dirA,dirB".
     struct Connection {
@@ -34,9 +34,9 @@ public:
     };
     /// A line of the map image text: "name: x,y,w,h" in image pixels.
     struct ImageRect {
-        std::string name;  ///< room name
-        Vector2Int pos;    ///< left and top edge in pixels
-        Vector2Int size;   ///< width and height in pixels
+        std::string name;      ///< room name
+        orv::Vector2Int pos;   ///< left and top edge in pixels
+        orv::Vector2Int size;  ///< width and height in pixels
     };
 
     int32_t imageWidth = 0;               ///< width of the map image in pixels

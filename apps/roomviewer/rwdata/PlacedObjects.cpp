@@ -59,13 +59,13 @@ bool ReadCommon(Record& record, const SettingsEntry& entry, const std::vector<st
     record.isKind = IsKindInList(kinds, entry.name);
     if (!record.isKind) return false;
     record.name = entry.name;
-    record.position = Vector2{entry.x, entry.y};
+    record.position = orv::Vector2{entry.x, entry.y};
     record.rest = ReadNumbers(entry.data, count, numbers, notice);
     return true;
 }
 
 // Box and handle objects write their two numbers as integers.
-SettingsEntry TwoIntegerEntry(const std::string& name, Vector2 position, Vector2 pair, const std::string& rest) {
+SettingsEntry TwoIntegerEntry(const std::string& name, orv::Vector2 position, orv::Vector2 pair, const std::string& rest) {
     SettingsEntry entry;
     entry.name = name;
     entry.x = position.x;
@@ -80,9 +80,9 @@ FreeformRect FreeformRect::FromEntry(const SettingsEntry& entry) {
     FreeformRect record;
     float n[6] = {};
     if (ReadCommon(record, entry, FreeformRectKinds, 6, n, kFreeformNotice)) {
-        record.point1 = Vector2{n[0], n[1]};
-        record.point2 = Vector2{n[2], n[3]};
-        record.point3 = Vector2{n[4], n[5]};
+        record.point1 = orv::Vector2{n[0], n[1]};
+        record.point2 = orv::Vector2{n[2], n[3]};
+        record.point3 = orv::Vector2{n[4], n[5]};
     }
     return record;
 }
@@ -93,7 +93,7 @@ SettingsEntry FreeformRect::ToEntry(const FreeformRect& record) {
     entry.x = record.position.x;
     entry.y = record.position.y;
     std::string numbers;
-    for (const Vector2* point : {&record.point1, &record.point2, &record.point3}) {
+    for (const orv::Vector2* point : {&record.point1, &record.point2, &record.point3}) {
         if (!numbers.empty()) numbers += "~";
         numbers += FormatFloat(point->x) + "~" + FormatFloat(point->y);
     }
@@ -112,7 +112,7 @@ FreeformRect& FreeformRect::Mirror(int width) {
 GridSnapBox GridSnapBox::FromEntry(const SettingsEntry& entry) {
     GridSnapBox record;
     float n[2] = {};
-    if (ReadCommon(record, entry, GridSnapBoxKinds, 2, n, kTwoNumberNotice)) record.size = Vector2{n[0], n[1]};
+    if (ReadCommon(record, entry, GridSnapBoxKinds, 2, n, kTwoNumberNotice)) record.size = orv::Vector2{n[0], n[1]};
     return record;
 }
 
@@ -125,7 +125,7 @@ void GridSnapBox::Mirror(int width) { position.x = static_cast<float>(width) - p
 HandleObject HandleObject::FromEntry(const SettingsEntry& entry) {
     HandleObject record;
     float n[2] = {};
-    if (ReadCommon(record, entry, HandleKinds, 2, n, kTwoNumberNotice)) record.handle = Vector2{n[0], n[1]};
+    if (ReadCommon(record, entry, HandleKinds, 2, n, kTwoNumberNotice)) record.handle = orv::Vector2{n[0], n[1]};
     return record;
 }
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "apps/roomviewer/rwdata/RoomSettings.h"
-#include "apps/roomviewer/rwdata/Vectors.h"
+#include "core/Vector2.h"
 
 // The placed-object kinds whose data the tools understand. Each record reads from a settings
 // entry, writes back to one and mirrors left to right for a room of a given width (in the units
@@ -23,13 +23,13 @@ bool IsKindInList(const std::vector<std::string>& list, const std::string& name)
 
 /// A free-form rectangle: a position and three points given as offsets from it.
 struct FreeformRect {
-    bool isKind = false;  ///< the entry's name is in FreeformRectKinds
-    std::string name;     ///< the kind name
-    Vector2 position;     ///< the entry's x and y
-    Vector2 point1;       ///< first point, offset from position
-    Vector2 point2;       ///< second point, offset from position
-    Vector2 point3;       ///< third point, offset from position
-    std::string rest;     ///< the data text after the six numbers
+    bool isKind = false;    ///< the entry's name is in FreeformRectKinds
+    std::string name;       ///< the kind name
+    orv::Vector2 position;  ///< the entry's x and y
+    orv::Vector2 point1;    ///< first point, offset from position
+    orv::Vector2 point2;    ///< second point, offset from position
+    orv::Vector2 point3;    ///< third point, offset from position
+    std::string rest;       ///< the data text after the six numbers
 
     /// The record of an entry; only isKind is set when the entry is of another kind.
     static FreeformRect FromEntry(const SettingsEntry& entry);
@@ -41,11 +41,11 @@ struct FreeformRect {
 
 /// A grid-snapped box: a position and a size.
 struct GridSnapBox {
-    bool isKind = false;  ///< the entry's name is in GridSnapBoxKinds
-    std::string name;     ///< the kind name
-    Vector2 position;     ///< the entry's x and y (the box's left edge)
-    Vector2 size;         ///< width and height of the box
-    std::string rest;     ///< the data text after the two numbers
+    bool isKind = false;    ///< the entry's name is in GridSnapBoxKinds
+    std::string name;       ///< the kind name
+    orv::Vector2 position;  ///< the entry's x and y (the box's left edge)
+    orv::Vector2 size;      ///< width and height of the box
+    std::string rest;       ///< the data text after the two numbers
 
     /// The record of an entry; only isKind is set when the entry is of another kind.
     static GridSnapBox FromEntry(const SettingsEntry& entry);
@@ -57,11 +57,11 @@ struct GridSnapBox {
 
 /// An object with one handle: a position and the handle's offset from it.
 struct HandleObject {
-    bool isKind = false;  ///< the entry's name is in HandleKinds
-    std::string name;     ///< the kind name
-    Vector2 position;     ///< the entry's x and y
-    Vector2 handle;       ///< the handle's offset from position
-    std::string rest;     ///< the data text after the two numbers
+    bool isKind = false;    ///< the entry's name is in HandleKinds
+    std::string name;       ///< the kind name
+    orv::Vector2 position;  ///< the entry's x and y
+    orv::Vector2 handle;    ///< the handle's offset from position
+    std::string rest;       ///< the data text after the two numbers
 
     /// The record of an entry; only isKind is set when the entry is of another kind.
     static HandleObject FromEntry(const SettingsEntry& entry);

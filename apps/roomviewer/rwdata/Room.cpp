@@ -51,7 +51,7 @@ namespace {
 
 constexpr size_t kHeaderLines = 5;  // name, size, sunlight, cameras, first candidate tile line
 
-void ReadSunlight(std::string_view line, Vector2& sunlight) {
+void ReadSunlight(std::string_view line, orv::Vector2& sunlight) {
     // "x*y|...": x before the first '*', y from there to the first '|' (or the end).
     const size_t star = line.find('*');
     const std::string_view xText = line.substr(0, star);

@@ -8,7 +8,7 @@
 
 #include "apps/roomviewer/rwdata/RoomSettings.h"
 #include "apps/roomviewer/rwdata/TileFlags.h"
-#include "apps/roomviewer/rwdata/Vectors.h"
+#include "core/Vector2.h"
 
 namespace orv {
 class RawImage;
@@ -42,7 +42,7 @@ struct RoomGeometry {
     int32_t height = 0;                  ///< height in tiles
     int32_t waterLevel = -1;             ///< water level in tiles; -1 when the file gives none
     bool waterInFront = false;           ///< the water is drawn in front of the room
-    Vector2 sunlight;                    ///< sunlight direction from the file
+    orv::Vector2 sunlight;               ///< sunlight direction from the file
     bool loaded = false;                 ///< set as soon as the geometry file is found
     std::unique_ptr<uint16_t[]> tiles;   ///< tileCount TileFlags words, column by column
     int32_t tileCount = 0;               ///< width * height once tile data is read

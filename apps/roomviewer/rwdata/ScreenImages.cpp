@@ -1,8 +1,3 @@
-// Screen images and the image mirror need the engine's CPU-side image type and PNG decoder in
-// core/image. Until they are part of the tree, a room can hold no screens and only the empty
-// DeleteScreens is built.
-#if __has_include("core/image/RawImage.h") && __has_include("core/image/Png.h")
-
 #include "apps/roomviewer/rwdata/ScreenImages.h"
 
 #include "apps/roomviewer/rwdata/Text.h"
@@ -49,11 +44,3 @@ void Room::DeleteScreens() {
 }
 
 }  // namespace vrn
-
-#else
-
-#include "apps/roomviewer/rwdata/Room.h"
-
-void vrn::Room::DeleteScreens() { screens.clear(); }
-
-#endif
