@@ -5,20 +5,15 @@
 
 #include "core/TextFile.h"
 #include "core/platform/PathResolver.h"
+#include "tests/core/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path FreshFolder(const char* name) {
-    fs::path folder = fs::path(testing::TempDir()) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
 TEST(TextFile, ReadDropsOnlyCarriageReturnsBeforeLineFeeds) {
-    const fs::path folder = FreshFolder("orv_textfile_read");
+    const orv::test::TempFolder temp;
+    const fs::path& folder = temp.path;
     std::ofstream(folder / "a.txt", std::ios::binary) << "one\r\ntwo\rthree\r\r\n\r";
     std::string text;
     ASSERT_TRUE(orv::ReadTextFile(folder / "a.txt", text));
@@ -28,7 +23,8 @@ TEST(TextFile, ReadDropsOnlyCarriageReturnsBeforeLineFeeds) {
 }
 
 TEST(TextFile, WriteReplacesWholeFilesAndFailsCleanly) {
-    const fs::path folder = FreshFolder("orv_textfile_write");
+    const orv::test::TempFolder temp;
+    const fs::path& folder = temp.path;
     const fs::path target = folder / "out.txt";
     std::ofstream(target, std::ios::binary) << "old contents that are longer";
     ASSERT_TRUE(orv::WriteFileReplacing(target, "new\n"));
@@ -46,7 +42,8 @@ TEST(TextFile, WriteReplacesWholeFilesAndFailsCleanly) {
 }
 
 TEST(PathResolver, MatchesEachComponentIgnoringCase) {
-    const fs::path folder = FreshFolder("orv_resolver");
+    const orv::test::TempFolder temp;
+    const fs::path& folder = temp.path;
     fs::create_directories(folder / "World" / "Su-Rooms");
     std::ofstream(folder / "World" / "Su-Rooms" / "SU_A22.txt") << "x";
 

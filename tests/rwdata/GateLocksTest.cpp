@@ -72,18 +72,18 @@ TEST(GateLocks, MergeReplacesChangedGatesUnderEitherName) {
     EXPECT_EQ(merged.Find("gate_c_d")->karmaA, 5);
     EXPECT_EQ(merged.Find("GATE_Q_Q"), nullptr);
 
-    rwtest::TempFolder temp;
-    merged.Write(temp.path() / "locks.txt");
-    EXPECT_EQ(rwtest::Slurp(temp.path() / "locks.txt"), merged.ToText());
+    orv::test::TempFolder temp;
+    merged.Write(temp.path / "locks.txt");
+    EXPECT_EQ(orv::test::ReadFile(temp.path / "locks.txt"), merged.ToText());
 }
 
 TEST(GateLocks, EmptyMergeWritesNothing) {
     vrn::Locks merged;
     merged.Merge("missing_a.txt", "missing_b.txt");
     EXPECT_FALSE(merged.valid);
-    rwtest::TempFolder temp;
-    merged.Write(temp.path() / "locks.txt");
-    EXPECT_FALSE(std::filesystem::exists(temp.path() / "locks.txt"));
+    orv::test::TempFolder temp;
+    merged.Write(temp.path / "locks.txt");
+    EXPECT_FALSE(std::filesystem::exists(temp.path / "locks.txt"));
 }
 
 TEST(GateLocks, WriteFailureIsReported) {

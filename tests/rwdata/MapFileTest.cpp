@@ -69,9 +69,9 @@ TEST(MapFile, LineWithoutColonStopsReading) {
     EXPECT_FALSE(map.mapValid);
     EXPECT_EQ(out, "[ Failed to parse room entry in map_<region>.txt ]\n");
     EXPECT_EQ(StdoutOf([&] { map.Mirror(); }), "[ Could not mirror map data.  map data is marked as invalid ]\n");
-    rwtest::TempFolder temp;
-    map.Write(temp.path() / "map.txt");
-    EXPECT_FALSE(std::filesystem::exists(temp.path() / "map.txt"));
+    orv::test::TempFolder temp;
+    map.Write(temp.path / "map.txt");
+    EXPECT_FALSE(std::filesystem::exists(temp.path / "map.txt"));
 }
 
 TEST(MapFile, ReadMirrorWriteRoundTrip) {
@@ -93,13 +93,13 @@ TEST(MapFile, ReadMirrorWriteRoundTrip) {
     ASSERT_NE(map.FindImageRect("XX_A02"), nullptr);
     EXPECT_EQ(map.FindImageRect("xx_a02"), nullptr);
 
-    rwtest::TempFolder temp;
-    map.Write(temp.path() / "map.txt");
-    map.WriteImage(temp.path() / "image.txt");
-    EXPECT_EQ(rwtest::Slurp(temp.path() / "map.txt"),
+    orv::test::TempFolder temp;
+    map.Write(temp.path / "map.txt");
+    map.WriteImage(temp.path / "image.txt");
+    EXPECT_EQ(orv::test::ReadFile(temp.path / "map.txt"),
               "XX_A01: 1.5><-2><40><7.25><1><North\nGATE_XX_YY: 0><0><10><10><0><\n"
               "Connection: XX_A01,GATE_XX_YY,0,5,47,3,0,2\n");
-    EXPECT_EQ(rwtest::Slurp(temp.path() / "image.txt"), "XX_A01: 100,64,48,35\nXX_A02: 10,10,20,20\n");
+    EXPECT_EQ(orv::test::ReadFile(temp.path / "image.txt"), "XX_A01: 100,64,48,35\nXX_A02: 10,10,20,20\n");
 
     // A gate without a rectangle takes the default size silently.
     const std::string out = StdoutOf([&] { map.Mirror(); });
@@ -117,11 +117,11 @@ TEST(MapFile, ReadMirrorWriteRoundTrip) {
 
     vrn::MapFile back;
     StdoutOf([&] {
-        back.Read(temp.path() / "map.txt");
-        back.ReadImage(temp.path() / "image.txt", 1001, 500);
+        back.Read(temp.path / "map.txt");
+        back.ReadImage(temp.path / "image.txt", 1001, 500);
     });
-    EXPECT_EQ(back.ToText(), rwtest::Slurp(temp.path() / "map.txt"));
-    EXPECT_EQ(back.ImageToText(), rwtest::Slurp(temp.path() / "image.txt"));
+    EXPECT_EQ(back.ToText(), orv::test::ReadFile(temp.path / "map.txt"));
+    EXPECT_EQ(back.ImageToText(), orv::test::ReadFile(temp.path / "image.txt"));
 }
 
 TEST(MapFile, MirrorNoticesRoomsWithoutRectangles) {

@@ -197,12 +197,12 @@ TEST_F(RoomSettingsTest, WriteAndReadBack) {
     room.regionFolder = (world / "Xx").string() + "/";
     StdoutOf([&] { room.LoadSettings(job); });
 
-    rwtest::TempFolder temp;
-    std::filesystem::create_directories(temp.path() / "xx-rooms");  // mixed case: "XX-rooms" is written
-    room.WriteSettings(temp.path());
-    const auto written = temp.path() / "xx-rooms" / "XX_A01_settings.txt";
+    orv::test::TempFolder temp;
+    std::filesystem::create_directories(temp.path / "xx-rooms");  // mixed case: "XX-rooms" is written
+    room.WriteSettings(temp.path);
+    const auto written = temp.path / "xx-rooms" / "XX_A01_settings.txt";
     ASSERT_TRUE(std::filesystem::exists(written));
-    const std::string text = rwtest::Slurp(written);
+    const std::string text = orv::test::ReadFile(written);
     EXPECT_EQ(text,
               "Template: XX_Hall Template\nPalette: 9\n"
               "PlacedObjects: P1><1><1><, T1><2><2><, R1><3><3><a~b, SpotLight><10><20><1~2~3~4~5~6~x, \n"
@@ -234,8 +234,8 @@ TEST_F(RoomSettingsTest, WriteAndReadBack) {
     vrn::Room unloaded;
     unloaded.name = "X";
     unloaded.region = "XX";
-    unloaded.WriteSettings(temp.path());
-    EXPECT_FALSE(std::filesystem::exists(temp.path() / "XX-rooms" / "X_settings.txt"));
+    unloaded.WriteSettings(temp.path);
+    EXPECT_FALSE(std::filesystem::exists(temp.path / "XX-rooms" / "X_settings.txt"));
 }
 
 TEST_F(RoomSettingsTest, ClearSettingsEmptiesTheLists) {

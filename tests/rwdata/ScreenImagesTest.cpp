@@ -35,19 +35,19 @@ TEST(ScreenImages, MirrorSwapsColumnsAndAddsAlpha) {
 }
 
 TEST(ScreenImages, LoadScreensFromAMixedCaseFolder) {
-    rwtest::TempFolder temp;
+    orv::test::TempFolder temp;
     orv::RawImage image(3, 2, true);
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 2; ++y) image.SetPixel(x, y, Pixel(uint8_t(x), uint8_t(y), 7, 255));
-    std::filesystem::create_directories(temp.path() / "World" / "Xx-Rooms");
-    ASSERT_TRUE(orv::Png::WriteFile(image, temp.path() / "World" / "Xx-Rooms" / "xx_a01_1.png", true));
+    std::filesystem::create_directories(temp.path / "World" / "Xx-Rooms");
+    ASSERT_TRUE(orv::Png::WriteFile(image, temp.path / "World" / "Xx-Rooms" / "xx_a01_1.png", true));
 
     vrn::Room room;
     room.region = "XX";
     room.name = "XX_A01";
     room.screenCount = 2;
     const std::string out =
-        rwtest::StdoutOf([&] { room.LoadScreens(temp.path().string() + "/", room.name); });
+        rwtest::StdoutOf([&] { room.LoadScreens(temp.path.string() + "/", room.name); });
     ASSERT_EQ(room.screens.size(), 1u);
     EXPECT_EQ(room.screens[0]->width, 3);
     EXPECT_NE(out.find("XX_A01_2.png\" not found. ]"), std::string::npos) << out;

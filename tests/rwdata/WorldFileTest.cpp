@@ -107,11 +107,11 @@ TEST(WorldFile, ReadWriteRoundTrip) {
               "END CREATURES\n\n"
               "BAT MIGRATION BLOCKAGES\nEND BAT MIGRATION BLOCKAGES\n");
 
-    rwtest::TempFolder temp;
-    world.Write(temp.path() / "world_xx.txt");
-    EXPECT_EQ(rwtest::Slurp(temp.path() / "world_xx.txt"), text);
+    orv::test::TempFolder temp;
+    world.Write(temp.path / "world_xx.txt");
+    EXPECT_EQ(orv::test::ReadFile(temp.path / "world_xx.txt"), text);
     vrn::WorldFile back;
-    StdoutOf([&] { back.Read(temp.path() / "world_xx.txt"); });
+    StdoutOf([&] { back.Read(temp.path / "world_xx.txt"); });
     EXPECT_EQ(back.ToText(), text);
 }
 
@@ -131,10 +131,10 @@ TEST(WorldFile, MissingFileAndInvalidWrite) {
     std::string out = StdoutOf([&] { world.Read("no/world.txt"); });
     EXPECT_EQ(out, "[ \"no/world.txt\" not found. ]\nFAILED TO FIND WORLD FILE\n");
     EXPECT_FALSE(world.valid);
-    rwtest::TempFolder temp;
-    out = StdoutOf([&] { world.Write(temp.path() / "w.txt"); });
+    orv::test::TempFolder temp;
+    out = StdoutOf([&] { world.Write(temp.path / "w.txt"); });
     EXPECT_EQ(out, "FAILED TO WRITE WORLD FILE\n");
-    EXPECT_FALSE(std::filesystem::exists(temp.path() / "w.txt"));
+    EXPECT_FALSE(std::filesystem::exists(temp.path / "w.txt"));
 }
 
 }  // namespace
