@@ -1,5 +1,6 @@
 #include "runtime/ControllerMapping.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -38,12 +39,15 @@ std::optional<int> ReadEntry(std::string_view entry) {
     return static_cast<int>(value);
 }
 
-/// Reads one comma-separated list (the text between its brackets) into `map`: entry i for raw
-/// index i below `count`; empty entries are skipped. Returns false when any index keeps the
-/// identity because its entry was bad, out of range or missing.
+/// Reads one comma-separated list (the text between its brackets) into `map`, which holds
+/// `identity` beforehand: entry i for raw index i below `count`, a value below `valueCount`;
+/// empty entries are skipped. Returns false when any index keeps the identity because its entry
+/// was bad, out of range or missing.
 template <size_t N>
-bool ReadList(std::string_view list, int count, std::array<uint8_t, N>& map, const char* kind) {
-    for (size_t i = 0; i < N; ++i) map[i] = static_cast<uint8_t>(i);
+bool ReadList(std::string_view list, int count, int valueCount, const std::array<uint8_t, N>& identity,
+              std::array<uint8_t, N>& map, const char* kind) {
+    map = identity;
+    count = std::min(count, static_cast<int>(N));
     bool complete = true;
     int index = 0;
     size_t position = 0;
@@ -58,9 +62,9 @@ bool ReadList(std::string_view list, int count, std::array<uint8_t, N>& map, con
         if (!value) {
             LogWarning(std::string("bad ") + kind + " mapping read at index " + std::to_string(index));
             complete = false;
-        } else if (*value < 0 || *value >= static_cast<int>(N)) {
+        } else if (*value < 0 || *value >= valueCount) {
             LogWarning(std::string(kind) + " mapping " + std::to_string(*value) + " at index " + std::to_string(index) +
-                       " is not in 0.." + std::to_string(N - 1));
+                       " is not in 0.." + std::to_string(valueCount - 1));
             complete = false;
         } else {
             map[index] = static_cast<uint8_t>(*value);
@@ -88,8 +92,7 @@ std::string_view ControllerLineName(std::string_view line) {
 }
 
 MappingLookup FindControllerMapping(std::string_view text, std::string_view deviceName, int buttonCount,
-                                    int axisCount, std::array<uint8_t, 16>& buttonMap,
-                                    std::array<uint8_t, 6>& axisMap) {
+                                    int axisCount, RawButtonMap& buttonMap, RawAxisMap& axisMap) {
     size_t lineStart = 0;
     while (lineStart <= text.size()) {
         size_t lineEnd = text.find('\n', lineStart);
@@ -106,10 +109,10 @@ MappingLookup FindControllerMapping(std::string_view text, std::string_view devi
             LogError("controller entry invalid.");
             return MappingLookup::Invalid;
         }
-        const bool buttonsComplete = ReadList(line.substr(buttonsOpen + 1, buttonsClose - buttonsOpen - 1),
-                                              buttonCount, buttonMap, "button");
-        const bool axesComplete =
-            ReadList(line.substr(axesOpen + 1, axesClose - axesOpen - 1), axisCount, axisMap, "axis");
+        const bool buttonsComplete = ReadList(line.substr(buttonsOpen + 1, buttonsClose - buttonsOpen - 1), buttonCount,
+                                              Gamepad::kButtonCount, Gamepad::kIdentityButtonMap, buttonMap, "button");
+        const bool axesComplete = ReadList(line.substr(axesOpen + 1, axesClose - axesOpen - 1), axisCount,
+                                           Gamepad::kAxisCount, Gamepad::kIdentityAxisMap, axisMap, "axis");
         if (!buttonsComplete || !axesComplete) LogWarning("[Controller config suboptimal]");
         return MappingLookup::Found;
     }

@@ -9,9 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace orv {
-struct Gamepad;
-}
+#include "runtime/Gamepad.h"
 
 namespace orv {
 
@@ -26,13 +24,18 @@ enum class MappingLookup : uint8_t {
 /// blanks and then without one leading and one trailing double quote.
 std::string_view ControllerLineName(std::string_view line);
 
+/// The button map a controllers.txt line fills: engine button (0..15) of every raw button.
+using RawButtonMap = std::array<uint8_t, Gamepad::kRawButtonLimit>;
+/// The axis map a controllers.txt line fills: engine axis (0..5) of every raw axis.
+using RawAxisMap = std::array<uint8_t, Gamepad::kAxisCount>;
+
 /// Searches `text` line by line for the first line whose name equals `deviceName` and reads its
-/// lists into the maps: entries for raw indices below `buttonCount` / `axisCount` (at most 16 and
-/// 6); the other entries are the identity. A missing, unreadable or out-of-range entry keeps the
-/// identity with a warning, and then "[Controller config suboptimal]" is logged once.
+/// lists into the maps: entries for raw indices below `buttonCount` / `axisCount` (at most 32 and
+/// 6); the other entries are the identity (Gamepad::kIdentityButtonMap, kIdentityAxisMap). A missing, unreadable or
+/// out-of-range entry keeps the identity with a warning, and then "[Controller config
+/// suboptimal]" is logged once.
 MappingLookup FindControllerMapping(std::string_view text, std::string_view deviceName, int buttonCount,
-                                    int axisCount, std::array<uint8_t, 16>& buttonMap,
-                                    std::array<uint8_t, 6>& axisMap);
+                                    int axisCount, RawButtonMap& buttonMap, RawAxisMap& axisMap);
 
 }  // namespace orv
 

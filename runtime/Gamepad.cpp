@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "core/Log.h"
 #include "gpu/Window.h"
@@ -42,8 +41,8 @@ float TriggerValue(float raw, float deadZone) {
 void Gamepad::Reset() {
     axes.fill(0.0f);
     buttons.fill(0);
-    std::iota(axisMap.begin(), axisMap.end(), uint8_t{0});
-    std::iota(buttonMap.begin(), buttonMap.end(), uint8_t{0});
+    axisMap = kIdentityAxisMap;
+    buttonMap = kIdentityButtonMap;
     axisCount = buttonCount = 0;
     connected = unrecognised = false;
     idle = true;
@@ -66,8 +65,9 @@ void Gamepad::ApplyReading(std::span<const float> rawAxes, std::span<const uint8
     axes = mapped;
 
     std::array<bool, kButtonCount> down{};
-    const size_t buttonReadings = std::min(rawButtons.size(), size_t(kButtonCount));
-    for (size_t i = 0; i < buttonReadings; ++i) down[buttonMap[i]] = down[buttonMap[i]] || rawButtons[i] != 0;
+    const size_t buttonReadings = std::min(rawButtons.size(), size_t(kRawButtonLimit));
+    for (size_t i = 0; i < buttonReadings; ++i)
+        if (buttonMap[i] != kUnmapped && rawButtons[i] != 0) down[buttonMap[i]] = true;
     for (int b = 0; b < kButtonCount; ++b) {
         const bool wasDown = buttons[b] & GamepadButton_Down;
         if (down[b])
@@ -120,7 +120,7 @@ void OnGamepadConnected(orv::Gamepad& gamepad, int joystick) {
     gamepad.name = source.JoystickName(joystick);
     gamepad.axisCount = static_cast<int32_t>(std::min(source.JoystickAxes(joystick).size(), size_t(orv::Gamepad::kAxisCount)));
     gamepad.buttonCount =
-        static_cast<int32_t>(std::min(source.JoystickButtons(joystick).size(), size_t(orv::Gamepad::kButtonCount)));
+        static_cast<int32_t>(std::min(source.JoystickButtons(joystick).size(), size_t(orv::Gamepad::kRawButtonLimit)));
     if (!LoadControllerMapping(gamepad, gamepad.name)) {
         LogError("Controller '" + gamepad.name + "' is not recognized by the engine.");
         gamepad.unrecognised = true;

@@ -27,8 +27,22 @@ enum GamepadButtonBit : uint8_t {
 
 /// One GLFW joystick id's gamepad. Lives from program load to exit.
 struct Gamepad {
-    static constexpr int kAxisCount = 6;     ///< engine axes
+    static constexpr int kAxisCount = 6;     ///< engine axes (and raw axes read)
     static constexpr int kButtonCount = 16;  ///< engine buttons
+    /// Raw buttons read. Above the engine's 16, because Linux reports 17 on common pads (13
+    /// buttons and a hat as four) and the d-pad comes last.
+    static constexpr int kRawButtonLimit = 32;
+    /// A buttonMap entry for a raw button that reaches no engine button.
+    static constexpr uint8_t kUnmapped = 0xFF;
+    /// The axis map of a pad without a mapping: raw axis i is engine axis i.
+    static constexpr std::array<uint8_t, kAxisCount> kIdentityAxisMap{0, 1, 2, 3, 4, 5};
+    /// The button map of a pad without a mapping: raw button i is engine button i, later raw buttons
+    /// reach none.
+    static constexpr std::array<uint8_t, kRawButtonLimit> kIdentityButtonMap = [] {
+        std::array<uint8_t, kRawButtonLimit> map{};
+        for (int i = 0; i < kRawButtonLimit; ++i) map[i] = i < kButtonCount ? static_cast<uint8_t>(i) : kUnmapped;
+        return map;
+    }();
 
     /// Left stick (radial), right stick (radial), trigger axis 2, trigger axis 5; fractions of
     /// full deflection below which the input reads 0.
@@ -36,17 +50,17 @@ struct Gamepad {
     std::array<float, kAxisCount> axes{};        ///< engine axes after the dead zones
     std::array<uint8_t, kButtonCount> buttons{};  ///< GamepadButtonBit bytes by engine button
     int32_t axisCount = 0;    ///< axes the device reports, at most 6
-    int32_t buttonCount = 0;  ///< buttons the device reports (hats as four each), at most 16
-    std::array<uint8_t, kAxisCount> axisMap{0, 1, 2, 3, 4, 5};  ///< engine axis of raw axis i
-    std::array<uint8_t, kButtonCount> buttonMap{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};  ///< engine button of raw button i
+    int32_t buttonCount = 0;  ///< buttons the device reports (hats as four each), at most 32
+    std::array<uint8_t, kAxisCount> axisMap = kIdentityAxisMap;  ///< engine axis of raw axis i
+    std::array<uint8_t, kRawButtonLimit> buttonMap = kIdentityButtonMap;  ///< engine button of raw button i, or kUnmapped
     bool connected = false;     ///< recognised and in the connected list
     bool unrecognised = false;  ///< present, but no controllers.txt line names it
     uint8_t slot = 0;           ///< its slot when it connected (used in messages)
     bool idle = false;          ///< true after a reset, false while connected
     std::string name;           ///< the device's name as the system reports it
 
-    /// Back to the free state: axes and buttons 0, identity maps, counts 0, flags cleared, idle
-    /// set, name empty, slot 0. The dead zones stay.
+    /// Back to the free state: axes and buttons 0, identity maps, counts 0,
+    /// flags cleared, idle set, name empty, slot 0. The dead zones stay.
     void Reset();
     /// Takes one reading of the device: maps raw axes and buttons through the maps, turns the
     /// sticks' y up, the triggers to 0..1, applies the dead zones and updates the button flags.
