@@ -48,17 +48,15 @@ TEST_F(TypingGpuTest, TypingXacIntoTheMainWindowYieldsXac) {
     orv::Window& window = OpenMainWindow(320, 240);
     ASSERT_TRUE(DrawFrame({0, 0, 0, 1}));
     const std::string xid = std::to_string(glfwGetX11Window(window.handle));
-    ASSERT_TRUE(Xdotool("windowfocus --sync " + xid));
-    ASSERT_TRUE(PollUntil([] { return true; }));
 
     // Key state through the poll: held while down, released once after the key goes up.
-    ASSERT_TRUE(Xdotool("keydown x"));
+    ASSERT_TRUE(Xdotool("keydown --window " + xid + " x"));
     EXPECT_TRUE(PollUntil([] { return Input::GetKey(Input::X); }));
-    ASSERT_TRUE(Xdotool("keyup x"));
+    ASSERT_TRUE(Xdotool("keyup --window " + xid + " x"));
     EXPECT_TRUE(PollUntil([] { return Input::GetKeyUp(Input::X); }));
     Input::ClearTypedText();
 
-    ASSERT_TRUE(Xdotool("type --delay 20 xac"));
+    ASSERT_TRUE(Xdotool("type --window " + xid + " --delay 20 xac"));
     EXPECT_TRUE(PollUntil([&] { return window.input.typedText.size() >= 3; }));
     std::string typed;
     Input::ApplyTypedText(typed);
