@@ -8,30 +8,29 @@ namespace Input {
 
 namespace {
 
+// Keys polled one by one; letters, digits and function keys are runs of consecutive codes.
+constexpr struct {
+    Key key;
+    int16_t glfwKey;
+} kSingleKeys[] = {
+    {LeftShift, GLFW_KEY_LEFT_SHIFT},   {LeftControl, GLFW_KEY_LEFT_CONTROL},   {Tab, GLFW_KEY_TAB},
+    {CapsLock, GLFW_KEY_CAPS_LOCK},     {GraveAccent, GLFW_KEY_GRAVE_ACCENT},   {Space, GLFW_KEY_SPACE},
+    {Alpha0, GLFW_KEY_0},               {Backspace, GLFW_KEY_BACKSPACE},        {Enter, GLFW_KEY_ENTER},
+    {RightShift, GLFW_KEY_RIGHT_SHIFT}, {RightControl, GLFW_KEY_RIGHT_CONTROL}, {LeftAlt, GLFW_KEY_LEFT_ALT},
+    {RightAlt, GLFW_KEY_RIGHT_ALT},     {Escape, GLFW_KEY_ESCAPE},              {LeftArrow, GLFW_KEY_LEFT},
+    {RightArrow, GLFW_KEY_RIGHT},       {UpArrow, GLFW_KEY_UP},                 {DownArrow, GLFW_KEY_DOWN},
+};
+
 constexpr std::array<int16_t, kKeyCount> kGlfwKeys = [] {
     std::array<int16_t, kKeyCount> keys{};
     keys.fill(-1);
-    for (int i = 0; i < 26; ++i) keys[A + i] = static_cast<int16_t>(GLFW_KEY_A + i);
-    keys[LeftShift] = GLFW_KEY_LEFT_SHIFT;
-    keys[LeftControl] = GLFW_KEY_LEFT_CONTROL;
-    keys[Tab] = GLFW_KEY_TAB;
-    keys[CapsLock] = GLFW_KEY_CAPS_LOCK;
-    keys[GraveAccent] = GLFW_KEY_GRAVE_ACCENT;
-    keys[Space] = GLFW_KEY_SPACE;
-    for (int i = 0; i < 9; ++i) keys[Alpha1 + i] = static_cast<int16_t>(GLFW_KEY_1 + i);
-    keys[Alpha0] = GLFW_KEY_0;
-    keys[Backspace] = GLFW_KEY_BACKSPACE;
-    keys[Enter] = GLFW_KEY_ENTER;
-    keys[RightShift] = GLFW_KEY_RIGHT_SHIFT;
-    keys[RightControl] = GLFW_KEY_RIGHT_CONTROL;
-    keys[LeftAlt] = GLFW_KEY_LEFT_ALT;
-    keys[RightAlt] = GLFW_KEY_RIGHT_ALT;
-    keys[Escape] = GLFW_KEY_ESCAPE;
-    for (int i = 0; i < 12; ++i) keys[F1 + i] = static_cast<int16_t>(GLFW_KEY_F1 + i);
-    keys[LeftArrow] = GLFW_KEY_LEFT;
-    keys[RightArrow] = GLFW_KEY_RIGHT;
-    keys[UpArrow] = GLFW_KEY_UP;
-    keys[DownArrow] = GLFW_KEY_DOWN;
+    auto run = [&](int first, int glfwFirst, int count) {
+        for (int i = 0; i < count; ++i) keys[first + i] = static_cast<int16_t>(glfwFirst + i);
+    };
+    run(A, GLFW_KEY_A, 26);
+    run(Alpha1, GLFW_KEY_1, 9);
+    run(F1, GLFW_KEY_F1, 12);
+    for (const auto& single : kSingleKeys) keys[single.key] = single.glfwKey;
     return keys;
 }();
 
