@@ -6,9 +6,11 @@
 #include <fstream>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "core/EngineState.h"
 #include "core/Log.h"
+#include "resources/Resources.h"
 #include "runtime/Gamepad.h"
 
 namespace orv {
@@ -134,22 +136,17 @@ std::string ReadFileStart(const std::filesystem::path& path, uintmax_t limit) {
     return text;
 }
 
-std::string ReadOverrideFolderControllers() {
-    // Until the resource pack is readable here, the built-in file is taken from the override
-    // folder that mirrors the resource tree.
-    const std::filesystem::path path = std::filesystem::path("./resources") / kBuiltInControllersPath;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return {};
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    return error ? std::string() : ReadFileStart(path, size);
+std::string ReadPackedControllers() {
+    const std::vector<uint8_t> bytes = orv::Resources::LoadBytes(kBuiltInControllersPath);
+    return std::string(bytes.begin(), bytes.end());
 }
 
-ControllerTextReader builtInReader = ReadOverrideFolderControllers;
+ControllerTextReader builtInReader = ReadPackedControllers;
 
 }  // namespace
 
 void SetBuiltInControllerReader(ControllerTextReader reader) {
-    builtInReader = reader ? reader : ReadOverrideFolderControllers;
+    builtInReader = reader ? reader : ReadPackedControllers;
 }
 
 std::string ReadBuiltInControllers() { return builtInReader(); }
@@ -162,8 +159,8 @@ std::string ReadLocalControllers() {
     const uintmax_t size = std::filesystem::file_size(path, error);
     if (error) return {};
     if (size >= kLocalControllersLimit) {
-        LogWarning("controllers.txt in the data folder is " + std::to_string(size) + " bytes (limit " +
-                   std::to_string(kLocalControllersLimit - 1) + "); it is ignored.");
+        LogWarning("controllers.txt in the data folder is " + std::to_string(size) + " bytes; files of " +
+                   std::to_string(kLocalControllersLimit) + " bytes or more are ignored.");
         return {};
     }
     // Read no more than was measured, should the file grow meanwhile.

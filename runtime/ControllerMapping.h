@@ -50,7 +50,7 @@ constexpr uint64_t kLocalControllersLimit = 1000000;
 using ControllerTextReader = std::string (*)();
 /// Replaces the reader of the built-in text (tests); null restores the engine's.
 void SetBuiltInControllerReader(ControllerTextReader reader);
-/// The built-in mapping text, from the resources' override folder.
+/// The built-in mapping text, from the resources (pack, or override folder when it is on).
 std::string ReadBuiltInControllers();
 /// The text of "controllers.txt" in the data folder; empty when it is missing, not a regular
 /// file, unreadable, or 1,000,000 bytes or more (with a warning).

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "core/EngineState.h"
+#include "resources/GrovPack.h"
+#include "resources/Resources.h"
 #include "tests/core/TempFolder.h"
 #include "tests/runtime/InputFixture.h"
 
@@ -215,6 +217,20 @@ TEST_F(ControllerMapping, BuiltInFileMapsEveryLineCleanly) {
     ASSERT_EQ(Find(text, "Microsoft X-Box 360 pad", 15, 6), MappingLookup::Found);
     EXPECT_EQ(buttonMap[11], 10);
     EXPECT_EQ(buttonMap[8], 14);
+}
+
+TEST_F(ControllerMapping, BuiltInFileIsReadFromTheResourcePack) {
+    orv::test::TempFolder work(true);
+    ASSERT_TRUE(orv::GrovPack::PackFolder(std::filesystem::path(ORV_SOURCE_DIR) / "assets", "resources.grov"));
+    orv::Resources::Init(false);
+    Input::SetBuiltInControllerReader(nullptr);  // the engine's own reader
+    orv::Gamepad pad;
+    pad.buttonCount = 15;
+    pad.axisCount = 6;
+    const bool found = Input::LoadControllerMapping(pad, "Microsoft X-Box 360 pad");
+    orv::Resources::Shutdown();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(pad.buttonMap[11], 10);
 }
 
 }  // namespace
