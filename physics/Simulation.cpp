@@ -1,0 +1,241 @@
+#include "physics/Simulation.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include "physics/DebugDraw.h"
+#include "physics/TalPhysLog.h"
+
+namespace talPhys {
+
+namespace {
+// The first simulation constructed; cleared when it is destroyed, so nothing is ever placed
+// through a dead simulation.
+Simulation* firstSimulation = nullptr;
+
+// Broad-phase tree: a 200-unit cube around the origin, grown on demand.
+constexpr float kTreeHalfExtent = 100.0f;
+constexpr int kTreeDepth = 10;
+// Extra reach of every broad-phase query beyond the two colliders' radii (units).
+constexpr float kQueryMargin = 0.5f;
+
+void PoolFull(const char* what, uint32_t capacity) {
+    LogError(std::string("Failed to create ") + what + ": the pool of " + std::to_string(capacity) + " is full.");
+}
+}  // namespace
+
+Simulation::Simulation(uint32_t bodyCapacity, uint32_t boxCapacity, uint32_t, uint32_t sphereCapacity)
+    : worldBody(this, orv::Vector3(), 0.0f, orv::Vector3(), orv::Vector3()),
+      tree(orv::Vector3(-kTreeHalfExtent, -kTreeHalfExtent, -kTreeHalfExtent),
+           orv::Vector3(kTreeHalfExtent, kTreeHalfExtent, kTreeHalfExtent), kTreeDepth),
+      bodyPool(bodyCapacity),
+      boxPool(boxCapacity),
+      spherePool(sphereCapacity) {
+    if (firstSimulation == nullptr) firstSimulation = this;
+    Log("Simulation Created!");
+}
+
+Simulation::~Simulation() {
+    if (firstSimulation == this) firstSimulation = nullptr;
+    // Live records are destroyed before their pools release the storage, so bodies' collider
+    // arrays and colliders' contact lists are freed too.
+    bodyPool.ForEachTaken([this](Body& body) { bodyPool.Free(&body); });
+    boxPool.ForEachTaken([this](AABB& box) { boxPool.Free(&box); });
+    spherePool.ForEachTaken([this](Sphere& sphere) { spherePool.Free(&sphere); });
+}
+
+Simulation* Simulation::First() { return firstSimulation; }
+
+int Simulation::Update(float fixedStep, float frameTime, int maxSteps) {
+    accumulator += frameTime;
+    int steps = 0;
+    while (accumulator > fixedStep && steps < maxSteps) {
+        ++steps;
+        accumulator -= fixedStep;
+        Step(fixedStep);
+    }
+    if (steps == maxSteps && accumulator > fixedStep) {
+        LogError("Physics frame(s) skipped. maximum steps exceeded.");
+        accumulator = frameTime;
+    }
+    return steps;
+}
+
+void Simulation::Step(float dt) {
+    if (recomputeRadius) RecomputeLargestRadius();
+    // Integrate and search: later bodies are searched against earlier ones at their new
+    // positions and against later ones at their old positions.
+    const orv::Vector3 gravityStep = gravity * dt;
+    for (Body* body : bodies) {
+        body->velocity += gravityStep;
+        body->SetPosition(body->GetPosition() + body->velocity * dt);
+        for (uint8_t i = 0; i < body->colliderCount; ++i) body->colliders[i]->UpdateTransform();
+        for (uint8_t i = 0; i < body->colliderCount; ++i) FindContacts(*body->colliders[i]);
+    }
+    for (Body* body : bodies)
+        for (uint8_t i = 0; i < body->colliderCount; ++i)
+            for (Contact& contact : body->colliders[i]->contacts)
+                if ((contact.a->GetType() | contact.b->GetType()) == Collider::kBox) ResolveBoxContact(contact);
+    ApplyContacts();
+}
+
+void Simulation::FindContacts(Collider& c) {
+    c.flags &= static_cast<uint8_t>(~Collider::kTouching);
+    if (c.GetType() == Collider::kBase) return;
+    const float queryRadius = largestRadius + c.boundingRadius + kQueryMargin;
+    tree.ForEachInRadius(c.GetWorldPosition(), queryRadius, [&](const auto& item, float distanceSquared) {
+        Collider* o = item.value;
+        if (o == &c || !o->CanCollide(c)) return;
+        const float reach = c.boundingRadius + o->boundingRadius;
+        if (distanceSquared > reach * reach || !Collider::Overlap(c, *o)) return;
+        c.flags |= Collider::kTouching;
+        if (!o->HasContactWith(&c)) c.contacts.push_back(Contact{&c, o});
+    });
+}
+
+void Simulation::ResolveBoxContact(Contact& contact) {
+    const Collider& a = *contact.a;
+    const Collider& b = *contact.b;
+    const orv::Vector3 pa = a.GetWorldPosition(), pb = b.GetWorldPosition();
+    const orv::Vector3 aMin = pa - a.halfExtents, aMax = pa + a.halfExtents;
+    const orv::Vector3 bMin = pb - b.halfExtents, bMax = pb + b.halfExtents;
+
+    // The axis of least normalised penetration; ties keep the earlier axis.
+    const float aLow[3] = {aMin.x, aMin.y, aMin.z}, aHigh[3] = {aMax.x, aMax.y, aMax.z};
+    const float bLow[3] = {bMin.x, bMin.y, bMin.z}, bHigh[3] = {bMax.x, bMax.y, bMax.z};
+    const float sum[3] = {a.halfExtents.x + b.halfExtents.x, a.halfExtents.y + b.halfExtents.y,
+                          a.halfExtents.z + b.halfExtents.z};
+    float best = FLT_MAX;
+    int axis = 0;
+    float sign = -1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float towardLow = (aLow[i] - bHigh[i]) / sum[i];
+        const float towardHigh = (bLow[i] - aHigh[i]) / sum[i];
+        if (towardLow < best) {
+            best = towardLow;
+            axis = i;
+            sign = -1.0f;
+        }
+        if (towardHigh < best) {
+            best = towardHigh;
+            axis = i;
+            sign = 1.0f;
+        }
+    }
+    float n[3] = {0, 0, 0};
+    n[axis] = sign;
+    const orv::Vector3 normal(n[0], n[1], n[2]);
+    const float depth = std::min(aHigh[axis], bHigh[axis]) - std::max(aLow[axis], bLow[axis]);
+    contact.normal = normal;
+
+    const orv::Vector3 overlapMin(std::max(aMin.x, bMin.x), std::max(aMin.y, bMin.y), std::max(aMin.z, bMin.z));
+    const orv::Vector3 overlapMax(std::min(aMax.x, bMax.x), std::min(aMax.y, bMax.y), std::min(aMax.z, bMax.z));
+    const orv::Vector3 centre = (overlapMin + overlapMax) / 2.0f;
+    debugDraw.SetColor(orv::Color(1, 1, 0, 1));
+    debugDraw.DrawCube(centre, orv::Vector3(0.5f, 0.5f, 0.5f));
+    debugDraw.SetColor(orv::Color(0, 1, 0, 1));
+    debugDraw.DrawLine(centre, centre + normal);
+
+    const float ma = a.body->mass, mb = b.body->mass;
+    if (ma == 0.0f && mb == 0.0f) return;
+    const float r = ma == 0.0f ? 1.0f : mb == 0.0f ? 0.0f : ma / (ma + mb);
+    const orv::Vector3 absNormal(std::fabs(n[0]), std::fabs(n[1]), std::fabs(n[2]));
+    const orv::Vector3 vaN = absNormal * a.body->velocity, vbN = absNormal * b.body->velocity;
+    contact.correctionA = normal * (1.0f - r) * depth;
+    contact.correctionB = -normal * r * depth;
+    contact.velocityChangeA = -vaN * (1.0f - r) + vbN * r + contact.correctionA * 2.0f;
+    contact.velocityChangeB = vaN * r - vbN * (1.0f - r) + contact.correctionB * 2.0f;
+    if (ma == 0.0f) contact.correctionA = contact.velocityChangeA = orv::Vector3();
+    if (mb == 0.0f) contact.correctionB = contact.velocityChangeB = orv::Vector3();
+}
+
+void Simulation::ApplyContacts() {
+    for (Body* body : bodies) {
+        for (uint8_t i = 0; i < body->colliderCount; ++i) {
+            Collider& collider = *body->colliders[i];
+            for (const Contact& contact : collider.contacts) {
+                Body& bodyA = *contact.a->body;
+                Body& bodyB = *contact.b->body;
+                bodyA.velocity += contact.velocityChangeA;
+                bodyA.SetPosition(bodyA.GetPosition() + contact.correctionA);
+                bodyB.velocity += contact.velocityChangeB;
+                bodyB.SetPosition(bodyB.GetPosition() + contact.correctionB);
+            }
+            collider.contacts.clear();
+        }
+    }
+}
+
+void Simulation::NoteRadius(float radius) { largestRadius = std::max(largestRadius, radius); }
+
+void Simulation::RecomputeLargestRadius() {
+    // Every live collider counts, world-body colliders included: a large static box forgotten
+    // here would no longer be found by the searches of the boxes that land on it.
+    largestRadius = 0.0f;
+    boxPool.ForEachTaken([this](const AABB& box) { NoteRadius(box.boundingRadius); });
+    spherePool.ForEachTaken([this](const Sphere& sphere) { NoteRadius(sphere.boundingRadius); });
+    recomputeRadius = false;
+}
+
+AABB* Simulation::CreateBox(const orv::Vector3& size, const orv::Vector3& position) {
+    AABB* box = boxPool.Take(&worldBody, size, position);
+    if (box == nullptr) {
+        PoolFull("box", boxPool.Capacity());
+        return nullptr;
+    }
+    NoteRadius(box->boundingRadius);
+    return box;
+}
+
+Sphere* Simulation::CreateSphere(float radius, const orv::Vector3& position) {
+    Sphere* sphere = spherePool.Take(&worldBody, radius, position);
+    if (sphere == nullptr) {
+        PoolFull("sphere", spherePool.Capacity());
+        return nullptr;
+    }
+    NoteRadius(sphere->boundingRadius);
+    return sphere;
+}
+
+Body* Simulation::CreateBody(Collider* const* colliders, uint8_t count, const orv::Vector3& position, float mass,
+                             const orv::Vector3& velocity, const orv::Vector3& extra) {
+    Body* body = bodyPool.Take(this, position, mass, velocity, extra);
+    if (body == nullptr) {
+        PoolFull("body", bodyPool.Capacity());
+        return nullptr;
+    }
+    body->SetColliders(colliders, count);
+    bodies.push_back(body);
+    return body;
+}
+
+void Simulation::DestroyCollider(Collider*& collider) {
+    if (collider == nullptr) return;
+    const bool isBox = collider->GetType() == Collider::kBox && boxPool.Owns(static_cast<AABB*>(collider));
+    const bool isSphere = collider->GetType() == Collider::kSphere && spherePool.Owns(static_cast<Sphere*>(collider));
+    if (!isBox && !isSphere) return;
+    if (collider->body != nullptr && !collider->body->IsWorldBody()) collider->body->RemoveCollider(collider);
+    tree.Remove(collider, collider->GetWorldPosition());
+    if (collider->boundingRadius == largestRadius) recomputeRadius = true;
+    if (isBox) boxPool.Free(static_cast<AABB*>(collider));
+    else spherePool.Free(static_cast<Sphere*>(collider));
+    collider = nullptr;
+}
+
+void Simulation::DestroyBody(Body*& body) {
+    if (body == nullptr || !bodyPool.Owns(body)) return;
+    const auto listed = std::find(bodies.begin(), bodies.end(), body);
+    if (listed != bodies.end()) bodies.erase(listed);
+    bodyPool.Free(body);
+    body = nullptr;
+}
+
+std::vector<Collider*> Simulation::GetBoxes() const {
+    std::vector<Collider*> boxes;
+    boxPool.ForEachTaken([&boxes](AABB& box) { boxes.push_back(&box); });
+    return boxes;
+}
+
+}  // namespace talPhys
