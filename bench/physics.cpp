@@ -1,7 +1,10 @@
-// Rigid-body stepping: 1,000 unit boxes falling in a 10 x 10 x 10 grid onto a 40 x 40 floor,
-// stepped at 60 Hz for four seconds (the fall, the impact and the settling stacks), with the
-// rigid-body library and with Bullet on the same scene in one run. Compare TalPhysFallingBoxes
-// with BulletFallingBoxes: both report the time of one episode; "step" is the time per step.
+// Rigid-body stepping: 1,000 unit boxes falling onto a 60 x 60 floor, stepped at 60 Hz for four
+// seconds (the fall, the impact and the settling), with the rigid-body library and with Bullet
+// on the same scene in one run. Two arrangements (the benchmark argument): 1 layer of 40 x 25
+// boxes with gaps between them, and 10 layers of 10 x 10 that land as stacked columns. Compare
+// TalPhysFallingBoxes/N with BulletFallingBoxes/N: "step" is the time per step, "onFloor" the
+// boxes still above the floor at the end (stacked columns partly sink through the floor in the
+// library's position-correction scheme, so the stacked figures compare unequal work).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -14,42 +17,51 @@
 
 namespace {
 
-constexpr int kGrid = 10;                // boxes per side of the grid: 1,000 in all
-constexpr float kSpacing = 2.0f;         // horizontal gap between grid columns (units)
-constexpr float kLayerHeight = 1.2f;     // vertical gap between grid layers (units)
+constexpr int kBoxCount = 1000;
+constexpr float kSpacing = 1.2f;         // centre distance of neighbouring boxes (units)
 constexpr float kStep = 1.0f / 60.0f;    // seconds
 constexpr int kStepsPerEpisode = 240;    // four seconds
+constexpr float kFloorHalf = 30.0f;      // half the floor's side (units)
 
-// Centre of grid box (i, j, k): columns around the origin, the lowest layer 1 unit up.
-orv::Vector3 GridPosition(int i, int j, int k) {
-    const float offset = (kGrid - 1) * kSpacing * 0.5f;
-    return {i * kSpacing - offset, 1.0f + j * kLayerHeight, k * kSpacing - offset};
+// Centre of box `index` for `layers` layers: columns around the origin, the lowest layer 1 unit
+// up; a single layer is 40 x 25, ten layers are 10 x 10 each.
+orv::Vector3 GridPosition(int index, int layers) {
+    const int perLayer = kBoxCount / layers;
+    const int columnsX = layers == 1 ? 40 : 10, columnsZ = perLayer / columnsX;
+    const int layer = index / perLayer, i = index % perLayer % columnsX, k = index % perLayer / columnsX;
+    return {(i - (columnsX - 1) * 0.5f) * kSpacing, 1.0f + layer * kSpacing, (k - (columnsZ - 1) * 0.5f) * kSpacing};
 }
 
 void Quiet(const std::string&) {}
 
+// Whether a box centre lies between the floor's top face and the top of the grid.
+bool IsOnFloor(float y) { return y > 0.0f && y < 1.0f + 10 * kSpacing; }
+
 void TalPhysFallingBoxes(benchmark::State& state) {
     Orv::RegisterMainThread();
     talPhys::SetLogCallbacks(&Quiet, &Quiet);
+    const int layers = static_cast<int>(state.range(0));
+    int resting = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto sim = std::make_unique<talPhys::Simulation>(2000, 2000, 0, 16);
-        sim->CreateBox(orv::Vector3(40, 1, 40), orv::Vector3(0, -0.5f, 0));
-        for (int i = 0; i < kGrid; ++i)
-            for (int j = 0; j < kGrid; ++j)
-                for (int k = 0; k < kGrid; ++k) {
-                    talPhys::Collider* box = sim->CreateBox(orv::Vector3(1, 1, 1), orv::Vector3());
-                    sim->CreateBody(&box, 1, GridPosition(i, j, k), 1.0f, orv::Vector3(), orv::Vector3());
-                }
+        sim->CreateBox(orv::Vector3(2 * kFloorHalf, 1, 2 * kFloorHalf), orv::Vector3(0, -0.5f, 0));
+        for (int index = 0; index < kBoxCount; ++index) {
+            talPhys::Collider* box = sim->CreateBox(orv::Vector3(1, 1, 1), orv::Vector3());
+            sim->CreateBody(&box, 1, GridPosition(index, layers), 1.0f, orv::Vector3(), orv::Vector3());
+        }
         state.ResumeTiming();
         for (int step = 0; step < kStepsPerEpisode; ++step) sim->Step(kStep);
         benchmark::DoNotOptimize(sim->bodies.front()->transform);
         state.PauseTiming();
+        resting = 0;
+        for (const talPhys::Body* body : sim->bodies) resting += IsOnFloor(body->GetPosition().y) ? 1 : 0;
         sim.reset();
         state.ResumeTiming();
     }
     state.counters["step"] = benchmark::Counter(static_cast<double>(state.iterations()) * kStepsPerEpisode,
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["onFloor"] = resting;  // boxes above the floor at the end of an episode
 }
 
 // Bullet's usual discrete world: dynamic AABB-tree broad phase, sequential impulse solver.
@@ -59,20 +71,18 @@ struct BulletWorld {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    btBoxShape floorShape{btVector3(20, 0.5f, 20)};
+    btBoxShape floorShape{btVector3(kFloorHalf, 0.5f, kFloorHalf)};
     btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
     std::vector<std::unique_ptr<btDefaultMotionState>> motions;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
-    BulletWorld() {
+    explicit BulletWorld(int layers) {
         world.setGravity(btVector3(0, -10, 0));
         Add(floorShape, btVector3(0, -0.5f, 0), 0.0f);
-        for (int i = 0; i < kGrid; ++i)
-            for (int j = 0; j < kGrid; ++j)
-                for (int k = 0; k < kGrid; ++k) {
-                    const orv::Vector3 p = GridPosition(i, j, k);
-                    Add(boxShape, btVector3(p.x, p.y, p.z), 1.0f);
-                }
+        for (int index = 0; index < kBoxCount; ++index) {
+            const orv::Vector3 p = GridPosition(index, layers);
+            Add(boxShape, btVector3(p.x, p.y, p.z), 1.0f);
+        }
     }
     ~BulletWorld() {
         for (auto& body : bodies) world.removeRigidBody(body.get());
@@ -91,23 +101,29 @@ struct BulletWorld {
 };
 
 void BulletFallingBoxes(benchmark::State& state) {
+    const int layers = static_cast<int>(state.range(0));
+    int resting = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto bullet = std::make_unique<BulletWorld>();
+        auto bullet = std::make_unique<BulletWorld>(layers);
         state.ResumeTiming();
         for (int step = 0; step < kStepsPerEpisode; ++step) bullet->world.stepSimulation(kStep, 0);
         benchmark::DoNotOptimize(bullet->bodies.back()->getWorldTransform());
         state.PauseTiming();
+        resting = 0;
+        for (size_t i = 1; i < bullet->bodies.size(); ++i)
+            resting += IsOnFloor(bullet->bodies[i]->getWorldTransform().getOrigin().y()) ? 1 : 0;
         bullet.reset();
         state.ResumeTiming();
     }
     state.counters["step"] = benchmark::Counter(static_cast<double>(state.iterations()) * kStepsPerEpisode,
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["onFloor"] = resting;  // boxes above the floor at the end of an episode
 }
 
 }  // namespace
 
-BENCHMARK(TalPhysFallingBoxes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BulletFallingBoxes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(TalPhysFallingBoxes)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BulletFallingBoxes)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

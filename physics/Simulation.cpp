@@ -10,6 +10,8 @@
 
 namespace talPhys {
 
+using orv::Vector3;
+
 namespace {
 // The first simulation constructed; cleared when it is destroyed, so nothing is ever placed
 // through a dead simulation.
@@ -18,8 +20,41 @@ Simulation* firstSimulation = nullptr;
 // Broad-phase tree: a 200-unit cube around the origin, grown on demand.
 constexpr float kTreeHalfExtent = 100.0f;
 constexpr int kTreeDepth = 10;
-// Extra reach of every broad-phase query beyond the two colliders' radii (units).
-constexpr float kQueryMargin = 0.5f;
+
+// Calls visit(collider, squaredDistance) for every tree entry within `radius` of `centre` (the
+// boundary included), in the tree's pre-order, the order FindInRadius lists them. The broad
+// phase runs this once per collider per step: a reused stack and an inline box test make it
+// about twice as fast as the general walk with a callback per node.
+template <class Visit>
+void ForEachNear(const BroadPhaseTree& tree, std::vector<NearFrame>& stack, const Vector3& centre, float radius, Visit&& visit) {
+    const float r2 = radius * radius;
+    auto reaches = [&](const Vector3& lo, const Vector3& hi) {
+        const float nx = std::clamp(centre.x, lo.x, hi.x) - centre.x;
+        const float ny = std::clamp(centre.y, lo.y, hi.y) - centre.y;
+        const float nz = std::clamp(centre.z, lo.z, hi.z) - centre.z;
+        return r2 >= nx * nx + ny * ny + nz * nz;
+    };
+    stack.clear();
+    if (reaches(tree.Lower(), tree.Upper())) stack.push_back({tree.Root(), tree.Lower(), tree.Upper()});
+    while (!stack.empty()) {
+        const NearFrame frame = stack.back();
+        stack.pop_back();
+        const BroadPhaseTree::Node& node = *frame.node;
+        for (uint32_t i = 0; i < node.count; ++i) {
+            const Vector3& p = node.entries[i].position;
+            const float dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 <= r2) visit(node.entries[i].value, d2);
+        }
+        if (node.children == nullptr) continue;
+        // Children pushed last first, so they are walked in octant order.
+        for (int octant = 7; octant >= 0; --octant) {
+            Vector3 lo = frame.lower, hi = frame.upper;
+            BroadPhaseTree::ChildBox(octant, lo, hi);
+            if (reaches(lo, hi)) stack.push_back({&node.children[octant], lo, hi});
+        }
+    }
+}
 
 void PoolFull(const char* what, uint32_t capacity) {
     LogError(std::string("Failed to create ") + what + ": the pool of " + std::to_string(capacity) + " is full.");
@@ -84,15 +119,27 @@ void Simulation::Step(float dt) {
 void Simulation::FindContacts(Collider& c) {
     c.flags &= static_cast<uint8_t>(~Collider::kTouching);
     if (c.GetType() == Collider::kBase) return;
-    const float queryRadius = largestRadius + c.boundingRadius + kQueryMargin;
-    tree.ForEachInRadius(c.GetWorldPosition(), queryRadius, [&](const auto& item, float distanceSquared) {
-        Collider* o = item.value;
+    const Vector3 position = c.GetWorldPosition();
+    auto consider = [&](Collider* o, float distanceSquared) {
         if (o == &c || !o->CanCollide(c)) return;
         const float reach = c.boundingRadius + o->boundingRadius;
         if (distanceSquared > reach * reach || !Collider::Overlap(c, *o)) return;
         c.flags |= Collider::kTouching;
         if (!o->HasContactWith(&c)) c.contacts.push_back(Contact{&c, o});
+    };
+    // A pair needs distance <= both radii, so the tree query reaches every small collider that
+    // can touch c; the few large ones (a floor) are tested directly, so that one huge box does
+    // not make every query cover the whole world. The pairs found are the same as with one query
+    // of the largest radius plus any margin.
+    const float queryRadius = c.boundingRadius + largestSmallRadius;
+    ForEachNear(tree, nearStack, position, queryRadius, [&](Collider* o, float distanceSquared) {
+        if (o->boundingRadius <= kLargeRadius) consider(o, distanceSquared);
     });
+    for (Collider* o : largeColliders) {
+        const Vector3 p = o->GetWorldPosition();
+        const float dx = p.x - position.x, dy = p.y - position.y, dz = p.z - position.z;
+        consider(o, dx * dx + dy * dy + dz * dz);
+    }
 }
 
 void Simulation::ResolveBoxContact(Contact& contact) {
@@ -168,14 +215,22 @@ void Simulation::ApplyContacts() {
     }
 }
 
-void Simulation::NoteRadius(float radius) { largestRadius = std::max(largestRadius, radius); }
+void Simulation::NoteCollider(Collider& collider) {
+    largestRadius = std::max(largestRadius, collider.boundingRadius);
+    if (collider.boundingRadius > kLargeRadius) {
+        if (std::find(largeColliders.begin(), largeColliders.end(), &collider) == largeColliders.end())
+            largeColliders.push_back(&collider);
+    } else {
+        largestSmallRadius = std::max(largestSmallRadius, collider.boundingRadius);
+    }
+}
 
 void Simulation::RecomputeLargestRadius() {
     // Every live collider counts, world-body colliders included: a large static box forgotten
     // here would no longer be found by the searches of the boxes that land on it.
-    largestRadius = 0.0f;
-    boxPool.ForEachTaken([this](const AABB& box) { NoteRadius(box.boundingRadius); });
-    spherePool.ForEachTaken([this](const Sphere& sphere) { NoteRadius(sphere.boundingRadius); });
+    largestRadius = largestSmallRadius = 0.0f;
+    boxPool.ForEachTaken([this](AABB& box) { NoteCollider(box); });
+    spherePool.ForEachTaken([this](Sphere& sphere) { NoteCollider(sphere); });
     recomputeRadius = false;
 }
 
@@ -185,7 +240,7 @@ AABB* Simulation::CreateBox(const orv::Vector3& size, const orv::Vector3& positi
         PoolFull("box", boxPool.Capacity());
         return nullptr;
     }
-    NoteRadius(box->boundingRadius);
+    NoteCollider(*box);
     return box;
 }
 
@@ -195,7 +250,7 @@ Sphere* Simulation::CreateSphere(float radius, const orv::Vector3& position) {
         PoolFull("sphere", spherePool.Capacity());
         return nullptr;
     }
-    NoteRadius(sphere->boundingRadius);
+    NoteCollider(*sphere);
     return sphere;
 }
 
@@ -218,7 +273,9 @@ void Simulation::DestroyCollider(Collider*& collider) {
     if (!isBox && !isSphere) return;
     if (collider->body != nullptr && !collider->body->IsWorldBody()) collider->body->RemoveCollider(collider);
     tree.Remove(collider, collider->GetWorldPosition());
-    if (collider->boundingRadius == largestRadius) recomputeRadius = true;
+    largeColliders.erase(std::remove(largeColliders.begin(), largeColliders.end(), collider), largeColliders.end());
+    if (collider->boundingRadius == largestRadius || collider->boundingRadius == largestSmallRadius)
+        recomputeRadius = true;
     if (isBox) boxPool.Free(static_cast<AABB*>(collider));
     else spherePool.Free(static_cast<Sphere*>(collider));
     collider = nullptr;

@@ -10,6 +10,15 @@
 
 namespace talPhys {
 
+/// The broad-phase index: every collider at its world position.
+using BroadPhaseTree = orv::octree<Collider*, 8>;
+
+/// A node of the broad-phase walk still to visit, with its box.
+struct NearFrame {
+    const BroadPhaseTree::Node* node;
+    orv::Vector3 lower, upper;
+};
+
 /// A small rigid-body world: bodies fall under gravity, colliders found overlapping through a
 /// broad-phase octree are pushed apart with a mass-weighted position correction and velocity
 /// change, at a fixed step. Records come from fixed-capacity pools. Main thread only.
@@ -55,9 +64,12 @@ public:
     float GetAccumulator() const { return accumulator; }
     /// The largest bounding radius of any live collider (units).
     float GetLargestRadius() const { return largestRadius; }
+    /// Colliders whose bounding radius exceeds this are paired by a direct test instead of
+    /// widening every broad-phase query to their size (units).
+    static constexpr float kLargeRadius = 4.0f;
 
     Body worldBody;                          ///< immovable; holds colliders of no body
-    orv::octree<Collider*, 8> tree;          ///< every collider at its world position
+    BroadPhaseTree tree;                     ///< every collider at its world position
     std::vector<Body*> bodies;               ///< integrated, in creation order
     Pool<Body> bodyPool;
     Pool<AABB> boxPool;
@@ -66,8 +78,8 @@ public:
     orv::Vector3 gravity{0.0f, -10.0f, 0.0f};  ///< units/s²
 
 private:
-    // Raises the largest radius to `radius`.
-    void NoteRadius(float radius);
+    // Raises the largest radii to the collider's and lists it when it is large.
+    void NoteCollider(Collider& collider);
     // The largest radius from every live collider.
     void RecomputeLargestRadius();
     // The contact search of one collider against the broad-phase tree.
@@ -79,6 +91,9 @@ private:
 
     float accumulator = 0.0f;
     float largestRadius = 0.0f;
+    float largestSmallRadius = 0.0f;          // of colliders up to kLargeRadius
+    std::vector<Collider*> largeColliders;    // above kLargeRadius, in creation order
+    std::vector<NearFrame> nearStack;         // the broad-phase walk's stack, reused
     bool recomputeRadius = false;
 };
 

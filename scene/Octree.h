@@ -205,13 +205,6 @@ public:
         return found;
     }
 
-    /// Calls visit(item, squaredDistance) for each entry FindInRadius would list, in the same
-    /// order, without building a list.
-    template <typename Visit>
-    void ForEachInRadius(const Vector3& centre, float radius, Visit&& visit) const {
-        VisitRadius(centre, radius, visit);
-    }
-
     /// Depth-first, pre-order walk over every node. The callback takes a leafIteration& and
     /// returns a LeafIterationReturn (or an int of the same meaning).
     template <typename Callback>
