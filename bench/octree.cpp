@@ -50,9 +50,12 @@ void OctreeRadius(benchmark::State& state) {
     orv::octree<int, 8> tree(Vector3(-250, -250, -250), Vector3(250, 250, 250));
     for (size_t i = 0; i < cloud.pts.size(); ++i) tree.Insert(static_cast<int>(i), cloud.pts[i]);
     const auto queries = MakeQueries();
+    // The result buffer is reused across queries, as nanoflann's below.
+    std::vector<int> matches;
     size_t qi = 0, found = 0;
     for (auto _ : state) {
-        found += tree.FindInRadius(queries[qi++ & 255], kRadius).size();
+        tree.FindInRadius(queries[qi++ & 255], kRadius, matches);
+        found += matches.size();
     }
     benchmark::DoNotOptimize(found);
 }

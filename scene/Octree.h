@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,8 +195,13 @@ public:
     /// Values within `radius` of `centre` (boundary included), in traversal order.
     std::vector<T> FindInRadius(const Vector3& centre, float radius) const {
         std::vector<T> found;
-        VisitRadius(centre, radius, [&](const Item& item, float) { found.push_back(item.value); });
+        FindInRadius(centre, radius, found);
         return found;
+    }
+    /// The same into `found` (emptied first), so a caller querying every frame reuses its memory.
+    void FindInRadius(const Vector3& centre, float radius, std::vector<T>& found) const {
+        found.clear();
+        VisitRadius(centre, radius, [&](const Item& item, float) { found.push_back(item.value); });
     }
 
     /// As FindInRadius, with each value's squared distance from the centre.
@@ -209,6 +215,8 @@ public:
     /// returns a LeafIterationReturn (or an int of the same meaning).
     template <typename Callback>
     void IterateLeaves(Callback&& callback) const {
+        // Plain data so the inline stack below costs nothing to set up: queries are short and a
+        // heap-allocated stack per walk would dominate them.
         struct Frame {
             Node* node;
             Vector3 lower, upper;
@@ -217,23 +225,25 @@ public:
         leafIteration rootVisit{root, upper, lower, 0};
         const int first = static_cast<int>(callback(rootVisit));
         if (first == LeafIteration_Stop || first == LeafIteration_SkipChildren || !root->children) return;
-        std::vector<Frame> stack;
-        stack.reserve(static_cast<size_t>(maxDepth) + 2);
-        stack.push_back({root, lower, upper, 0});
-        while (!stack.empty()) {
-            Frame& top = stack.back();
+        // At most one frame per level: the root and every level below it that has children.
+        FrameStack<Frame, 24> stack(static_cast<size_t>(maxDepth) + 2);
+        Frame* frames = stack.frames;
+        size_t depth = 0;
+        std::construct_at(frames + depth++, Frame{root, lower, upper, 0});
+        while (depth != 0) {
+            Frame& top = frames[depth - 1];
             if (top.next >= 8 || !top.node->children) {
-                stack.pop_back();
+                --depth;
                 continue;
             }
             const int octant = top.next++;
             Vector3 lo = top.lower, hi = top.upper;
             ChildBox(octant, lo, hi);
             Node* child = &top.node->children[octant];
-            leafIteration visit{child, hi, lo, static_cast<int>(stack.size())};
+            leafIteration visit{child, hi, lo, static_cast<int>(depth)};
             const int answer = static_cast<int>(callback(visit));
             if (answer == LeafIteration_Stop) return;
-            if (answer == LeafIteration_Descend && child->children) stack.push_back({child, lo, hi, 0});
+            if (answer == LeafIteration_Descend && child->children) std::construct_at(frames + depth++, Frame{child, lo, hi, 0});
         }
     }
 
@@ -422,24 +432,71 @@ private:
         return true;
     }
 
+    // Storage of an explicit walk stack: `Inline` plain frames on the machine stack (no set-up
+    // cost, which matters for short queries), or a heap array when the tree is deeper than that.
+    template <typename Frame, size_t Inline>
+    struct FrameStack {
+        explicit FrameStack(size_t needed) {
+            if (needed > Inline) {
+                heap.resize(needed);
+                frames = heap.data();
+            }
+        }
+        alignas(Frame) unsigned char storage[Inline * sizeof(Frame)];
+        std::vector<Frame> heap;
+        Frame* frames = reinterpret_cast<Frame*>(storage);
+    };
+
     // Radius walk: skip a branch whose box is farther than the radius; visit entries within it.
+    // The same pre-order, octant-order walk as IterateLeaves, specialised because queries run
+    // per renderable per frame: children are pushed in reverse octant order (so they pop in
+    // order) and only those whose half-space the sphere reaches on every axis are box-tested.
     template <typename Visit>
     void VisitRadius(const Vector3& c, float radius, Visit&& visit) const {
         const float r2 = radius * radius;
-        IterateLeaves([&](leafIteration& node) -> int {
-            const float nx = std::clamp(c.x, node.lower.x, node.upper.x) - c.x;
-            const float ny = std::clamp(c.y, node.lower.y, node.upper.y) - c.y;
-            const float nz = std::clamp(c.z, node.lower.z, node.upper.z) - c.z;
-            if (!(r2 >= nx * nx + ny * ny + nz * nz)) return LeafIteration_SkipChildren;
-            const Node* n = node.node;
+        // Slightly widened: the plane test only filters candidates for the exact box test, so it
+        // must never reject a box that the exact test would accept.
+        const float reach = std::fabs(radius) * 1.0001f + 1e-6f;
+        struct Frame {
+            const Node* node;
+            Vector3 lower, upper;
+        };
+        // Seven siblings wait per level, plus the root.
+        FrameStack<Frame, 7 * 12 + 1> stack(7 * (static_cast<size_t>(maxDepth) + 1) + 1);
+        Frame* frames = stack.frames;
+        // A node is pushed only once its box passed the exact test and it holds something.
+        const auto reaches = [&](const Vector3& lo, const Vector3& hi) {
+            const float nx = std::clamp(c.x, lo.x, hi.x) - c.x;
+            const float ny = std::clamp(c.y, lo.y, hi.y) - c.y;
+            const float nz = std::clamp(c.z, lo.z, hi.z) - c.z;
+            return r2 >= nx * nx + ny * ny + nz * nz;
+        };
+        size_t count = 0;
+        if (reaches(lower, upper)) std::construct_at(frames + count++, Frame{root, lower, upper});
+        while (count != 0) {
+            const Frame top = frames[--count];
+            const Node* n = top.node;
             for (uint32_t i = 0; i < n->count; ++i) {
                 const Vector3& p = n->entries[i].position;
                 const float dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
                 const float d2 = dx * dx + dy * dy + dz * dz;
                 if (d2 <= r2) visit(n->entries[i], d2);
             }
-            return LeafIteration_Descend;
-        });
+            if (!n->children) continue;
+            // Per axis, which halves the sphere reaches: bit 0 the lower, bit 1 the upper.
+            const Vector3 half = (top.upper - top.lower) * 0.5f;
+            const int sx = (c.x - reach <= top.lower.x + half.x) | (c.x + reach >= top.upper.x - half.x) << 1;
+            const int sy = (c.y - reach <= top.lower.y + half.y) | (c.y + reach >= top.upper.y - half.y) << 1;
+            const int sz = (c.z - reach <= top.lower.z + half.z) | (c.z + reach >= top.upper.z - half.z) << 1;
+            for (int octant = 7; octant >= 0; --octant) {
+                if (!(sx >> (octant >> 2 & 1) & 1) || !(sy >> (octant >> 1 & 1) & 1) || !(sz >> (octant & 1) & 1)) continue;
+                Vector3 lo = top.lower, hi = top.upper;
+                ChildBox(octant, lo, hi);
+                if (!reaches(lo, hi)) continue;
+                const Node* child = &n->children[octant];
+                if (child->count != 0 || child->children) std::construct_at(frames + count++, Frame{child, lo, hi});
+            }
+        }
     }
 
     Node* root;

@@ -25,21 +25,7 @@ struct Pooled : orv::IFactoryObject {
     int value = 7;
 };
 
-class ObjectTest : public scenetest::SceneTest {
-protected:
-    void SetUp() override {
-        scenetest::SceneTest::SetUp();
-        scenetest::CpuTransformPool::Install();
-        orv::FactoryHub::Init();
-        scene = new orv::Scene("test");
-        Orv::SetActiveScene(scene);
-    }
-    void TearDown() override {
-        delete scene;
-        orv::FactoryHub::Shutdown();
-    }
-    orv::Scene* scene = nullptr;
-};
+class ObjectTest : public scenetest::SceneWithPoolTest {};
 
 TEST_F(ObjectTest, FreshPoolHandsOutSlotsInOrderAndGrowsByBlocks) {
     FactoryPool<Pooled> pool;

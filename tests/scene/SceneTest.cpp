@@ -18,20 +18,7 @@ using orv::Scene;
 using orv::sptr;
 using orv::Vector3;
 
-class SceneTest : public scenetest::SceneTest {
-protected:
-    void SetUp() override {
-        scenetest::SceneTest::SetUp();
-        orv::FactoryHub::Init();
-        scene = new Scene("test");
-        Orv::SetActiveScene(scene);
-    }
-    void TearDown() override {
-        delete scene;
-        orv::FactoryHub::Shutdown();
-    }
-    Scene* scene = nullptr;
-};
+class SceneTest : public scenetest::SceneWithPoolTest {};
 
 TEST_F(SceneTest, DefaultSceneAndGlobalList) {
     ASSERT_FALSE(Orv::scenes.empty());

@@ -12,6 +12,8 @@
 #include "core/Matrix4x4.h"
 #include "core/Quaternion.h"
 #include "core/Vector3.h"
+#include "scene/FactoryHub.h"
+#include "scene/Scene.h"
 #include "scene/TransformGpu.h"
 
 namespace scenetest {
@@ -67,6 +69,23 @@ inline void ExpectSameRotation(const orv::Quaternion& a, const orv::Quaternion& 
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override { Orv::RegisterMainThread(); }
+};
+
+/// A fresh active scene, the object pool and a CPU transform pool.
+class SceneWithPoolTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        CpuTransformPool::Install();
+        orv::FactoryHub::Init();
+        scene = new orv::Scene("test");
+        Orv::SetActiveScene(scene);
+    }
+    void TearDown() override {
+        delete scene;
+        orv::FactoryHub::Shutdown();
+    }
+    orv::Scene* scene = nullptr;
 };
 
 }  // namespace scenetest

@@ -33,21 +33,7 @@ size_t MapCount(Scene& scene, Transform3D* t) {
     return n;
 }
 
-class Transform3DTest : public scenetest::SceneTest {
-protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        CpuTransformPool::Install();
-        orv::FactoryHub::Init();
-        scene = new Scene("test");
-        Orv::SetActiveScene(scene);
-    }
-    void TearDown() override {
-        delete scene;
-        orv::FactoryHub::Shutdown();
-    }
-    Scene* scene = nullptr;
-};
+class Transform3DTest : public scenetest::SceneWithPoolTest {};
 
 TEST_F(Transform3DTest, ObjectFollowsItsMapEntry) {
     auto object = orv::Object3D::Create("a");
