@@ -21,41 +21,6 @@ Simulation* firstSimulation = nullptr;
 constexpr float kTreeHalfExtent = 100.0f;
 constexpr int kTreeDepth = 10;
 
-// Calls visit(collider, squaredDistance) for every tree entry within `radius` of `centre` (the
-// boundary included), in the tree's pre-order, the order FindInRadius lists them. The broad
-// phase runs this once per collider per step: a reused stack and an inline box test make it
-// about twice as fast as the general walk with a callback per node.
-template <class Visit>
-void ForEachNear(const BroadPhaseTree& tree, std::vector<NearFrame>& stack, const Vector3& centre, float radius, Visit&& visit) {
-    const float r2 = radius * radius;
-    auto reaches = [&](const Vector3& lo, const Vector3& hi) {
-        const float nx = std::clamp(centre.x, lo.x, hi.x) - centre.x;
-        const float ny = std::clamp(centre.y, lo.y, hi.y) - centre.y;
-        const float nz = std::clamp(centre.z, lo.z, hi.z) - centre.z;
-        return r2 >= nx * nx + ny * ny + nz * nz;
-    };
-    stack.clear();
-    if (reaches(tree.Lower(), tree.Upper())) stack.push_back({tree.Root(), tree.Lower(), tree.Upper()});
-    while (!stack.empty()) {
-        const NearFrame frame = stack.back();
-        stack.pop_back();
-        const BroadPhaseTree::Node& node = *frame.node;
-        for (uint32_t i = 0; i < node.count; ++i) {
-            const Vector3& p = node.entries[i].position;
-            const float dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
-            const float d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 <= r2) visit(node.entries[i].value, d2);
-        }
-        if (node.children == nullptr) continue;
-        // Children pushed last first, so they are walked in octant order.
-        for (int octant = 7; octant >= 0; --octant) {
-            Vector3 lo = frame.lower, hi = frame.upper;
-            BroadPhaseTree::ChildBox(octant, lo, hi);
-            if (reaches(lo, hi)) stack.push_back({&node.children[octant], lo, hi});
-        }
-    }
-}
-
 void PoolFull(const char* what, uint32_t capacity) {
     LogError(std::string("Failed to create ") + what + ": the pool of " + std::to_string(capacity) + " is full.");
 }
@@ -120,10 +85,12 @@ void Simulation::FindContacts(Collider& c) {
     c.flags &= static_cast<uint8_t>(~Collider::kTouching);
     if (c.GetType() == Collider::kBase) return;
     const Vector3 position = c.GetWorldPosition();
-    auto consider = [&](Collider* o, float distanceSquared) {
+    auto consider = [&](Collider* o) {
         if (o == &c || !o->CanCollide(c)) return;
+        const Vector3 p = o->GetWorldPosition();
+        const float dx = p.x - position.x, dy = p.y - position.y, dz = p.z - position.z;
         const float reach = c.boundingRadius + o->boundingRadius;
-        if (distanceSquared > reach * reach || !Collider::Overlap(c, *o)) return;
+        if (dx * dx + dy * dy + dz * dz > reach * reach || !Collider::Overlap(c, *o)) return;
         c.flags |= Collider::kTouching;
         if (!o->HasContactWith(&c)) c.contacts.push_back(Contact{&c, o});
     };
@@ -131,15 +98,10 @@ void Simulation::FindContacts(Collider& c) {
     // can touch c; the few large ones (a floor) are tested directly, so that one huge box does
     // not make every query cover the whole world. The pairs found are the same as with one query
     // of the largest radius plus any margin.
-    const float queryRadius = c.boundingRadius + largestSmallRadius;
-    ForEachNear(tree, nearStack, position, queryRadius, [&](Collider* o, float distanceSquared) {
-        if (o->boundingRadius <= kLargeRadius) consider(o, distanceSquared);
-    });
-    for (Collider* o : largeColliders) {
-        const Vector3 p = o->GetWorldPosition();
-        const float dx = p.x - position.x, dy = p.y - position.y, dz = p.z - position.z;
-        consider(o, dx * dx + dy * dy + dz * dz);
-    }
+    tree.FindInRadius(position, c.boundingRadius + largestSmallRadius, candidates);
+    for (Collider* o : candidates)
+        if (o->boundingRadius <= kLargeRadius) consider(o);
+    for (Collider* o : largeColliders) consider(o);
 }
 
 void Simulation::ResolveBoxContact(Contact& contact) {

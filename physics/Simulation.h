@@ -13,12 +13,6 @@ namespace talPhys {
 /// The broad-phase index: every collider at its world position.
 using BroadPhaseTree = orv::octree<Collider*, 8>;
 
-/// A node of the broad-phase walk still to visit, with its box.
-struct NearFrame {
-    const BroadPhaseTree::Node* node;
-    orv::Vector3 lower, upper;
-};
-
 /// A small rigid-body world: bodies fall under gravity, colliders found overlapping through a
 /// broad-phase octree are pushed apart with a mass-weighted position correction and velocity
 /// change, at a fixed step. Records come from fixed-capacity pools. Main thread only.
@@ -93,7 +87,7 @@ private:
     float largestRadius = 0.0f;
     float largestSmallRadius = 0.0f;          // of colliders up to kLargeRadius
     std::vector<Collider*> largeColliders;    // above kLargeRadius, in creation order
-    std::vector<NearFrame> nearStack;         // the broad-phase walk's stack, reused
+    std::vector<Collider*> candidates;        // the broad-phase query's results, reused
     bool recomputeRadius = false;
 };
 
