@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "physics/DebugDraw.h"
 #include "physics/TalPhysLog.h"
@@ -196,24 +197,23 @@ void Simulation::RecomputeLargestRadius() {
     recomputeRadius = false;
 }
 
-AABB* Simulation::CreateBox(const orv::Vector3& size, const orv::Vector3& position) {
-    AABB* box = boxPool.Take(&worldBody, size, position);
-    if (box == nullptr) {
-        PoolFull("box", boxPool.Capacity());
+template <class T, class... Args>
+T* Simulation::CreateCollider(Pool<T>& pool, const char* what, Args&&... args) {
+    T* collider = pool.Take(&worldBody, std::forward<Args>(args)...);
+    if (collider == nullptr) {
+        PoolFull(what, pool.Capacity());
         return nullptr;
     }
-    NoteCollider(*box);
-    return box;
+    NoteCollider(*collider);
+    return collider;
 }
 
-Sphere* Simulation::CreateSphere(float radius, const orv::Vector3& position) {
-    Sphere* sphere = spherePool.Take(&worldBody, radius, position);
-    if (sphere == nullptr) {
-        PoolFull("sphere", spherePool.Capacity());
-        return nullptr;
-    }
-    NoteCollider(*sphere);
-    return sphere;
+AABB* Simulation::CreateBox(const Vector3& size, const Vector3& position) {
+    return CreateCollider(boxPool, "box", size, position);
+}
+
+Sphere* Simulation::CreateSphere(float radius, const Vector3& position) {
+    return CreateCollider(spherePool, "sphere", radius, position);
 }
 
 Body* Simulation::CreateBody(Collider* const* colliders, uint8_t count, const orv::Vector3& position, float mass,

@@ -72,6 +72,9 @@ public:
     orv::Vector3 gravity{0.0f, -10.0f, 0.0f};  ///< units/s²
 
 private:
+    // A collider of `pool` on the world body; null (with a logged error) when the pool is full.
+    template <class T, class... Args>
+    T* CreateCollider(Pool<T>& pool, const char* what, Args&&... args);
     // Raises the largest radii to the collider's and lists it when it is large.
     void NoteCollider(Collider& collider);
     // The largest radius from every live collider.

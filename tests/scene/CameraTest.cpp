@@ -115,6 +115,8 @@ TEST_F(CameraTest, FollowsItsWindowButNotToAZeroSide) {
     window.framebufferSize = Vector2Int(640, 480);
     camera->Update();
     EXPECT_EQ(camera->GetPixelSize(), Vector2Int(640, 480));
+    EXPECT_NEAR(camera->GetCanvas()->size.x, 640.0f / 540.0f, 1e-5f) << "the canvas follows the window";
+    EXPECT_NEAR(camera->GetCanvas()->size.y, 480.0f / 540.0f, 1e-5f);
     camera->ClearRenderTarget();
     EXPECT_TRUE(window.cameras.empty());
     EXPECT_EQ(camera->targetKind, Camera::Target_None);
