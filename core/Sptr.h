@@ -304,6 +304,13 @@ public:
 
     /// The shared record, or null for an empty handle (diagnostics and tests).
     const Manager* GetManager() const noexcept { return manager; }
+    /// A further handle of the record `shared` (taken from GetManager of a live handle) viewing
+    /// `object`; empty when the record's object is gone. Lets an object that remembers its own
+    /// record, without holding a reference, hand out handles to itself.
+    static sptr FromRecord(const Manager* shared, T object) {
+        if (shared == nullptr || shared->object == nullptr || object == nullptr) return {};
+        return sptr(const_cast<Manager*>(shared), object);
+    }
 
     /// Exchanges the records of two handles; no count changes.
     void Swap(sptr& other) noexcept {

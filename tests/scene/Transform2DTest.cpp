@@ -32,9 +32,22 @@ protected:
     void SetUp() override {
         scenetest::SceneTest::SetUp();
         scenetest::CpuTransformPool::Install();
+        saved = {orv::CanvasLink::size, orv::CanvasLink::refreshLayout, orv::CanvasLink::removeObject};
         orv::CanvasLink::size = [](const orv::Canvas& c) { return FakeCanvas::Of(c).size; };
         orv::CanvasLink::refreshLayout = [](orv::Canvas& c) { ++FakeCanvas::Of(c).refreshes; };
+        // The real canvases' hooks must not see the fake.
+        orv::CanvasLink::removeObject = [](orv::Canvas&, Object2D&) {};
     }
+    void TearDown() override {
+        orv::CanvasLink::size = saved.size;
+        orv::CanvasLink::refreshLayout = saved.refreshLayout;
+        orv::CanvasLink::removeObject = saved.removeObject;
+    }
+    struct SavedHooks {
+        decltype(orv::CanvasLink::size) size;
+        decltype(orv::CanvasLink::refreshLayout) refreshLayout;
+        decltype(orv::CanvasLink::removeObject) removeObject;
+    } saved{};
     /// A 2D object on the fake canvas (the owner reads every change back into the UI values).
     sptr<Object2D*> MakeObject() {
         sptr<Object2D*> object(new Object2D("ui"));
