@@ -64,9 +64,11 @@ __attribute__((target("avx"))) void Product4x4Avx(Matrix4x4& out, const Matrix4x
     std::memcpy(out.m + 8, &c23, sizeof c23);
 }
 
-void Install() {
-    // AVX without FMA contraction keeps the result bit-identical to the four-lane routine.
-    product4x4 = __builtin_cpu_supports("avx") ? &Product4x4Avx : &Product4x4;
+void Install() { Install(__builtin_cpu_supports("avx")); }
+
+void Install(bool useAvx) {
+    // AVX without fused multiply-add keeps the result bit-identical to the four-lane routine.
+    product4x4 = useAvx ? &Product4x4Avx : &Product4x4;
     productAffine = &ProductAffine;
 }
 

@@ -28,7 +28,10 @@ void ProductAffine(Matrix3x4& out, const Matrix3x4& a, const Matrix3x4& b);
 /// Only for processors with AVX.
 void Product4x4Avx(Matrix4x4& out, const Matrix4x4& a, const Matrix4x4& b);
 
-/// Points the two routine pointers at the fastest routines this processor runs.
+/// Points the two routine pointers at the four-lane routines, or at the AVX product when
+/// `useAvx` is set (the caller has checked the processor).
+void Install(bool useAvx);
+/// As Install(bool), asking the processor itself.
 void Install();
 
 }  // namespace MatrixRoutines

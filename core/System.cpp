@@ -44,7 +44,7 @@ void Init() {
     else
         LogWarning("AVX256 not supported.");
 
-    MatrixRoutines::Install();
+    MatrixRoutines::Install(features.avx2);  // AVX2 implies AVX
 
     const int avxWarn = Config::GetInt("avxWarn", 0, 1, 1);
     if (!features.avx2 && avxWarn == 1)

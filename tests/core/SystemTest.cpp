@@ -49,7 +49,7 @@ TEST_F(SystemTest, RecordsTwelveProcessorsAndInstallsTheProducts) {
     EXPECT_EQ(LinesContaining("AVX256 supported!"), 1);
     EXPECT_TRUE(System::HasAvx2());
     EXPECT_FALSE(System::HasAvx512F());
-    EXPECT_EQ(MatrixRoutines::product4x4, &MatrixRoutines::Product4x4);
+    EXPECT_EQ(MatrixRoutines::product4x4, &MatrixRoutines::Product4x4Avx) << "AVX2 selects the AVX product";
     EXPECT_EQ(MatrixRoutines::productAffine, &MatrixRoutines::ProductAffine);
     EXPECT_EQ(Matrix4x4::identity * Matrix4x4::identity, Matrix4x4::identity);
 }
@@ -81,7 +81,7 @@ TEST_F(SystemTest, AvxWarnDecidesTheFateOfAProcessorWithoutAvx2) {
         }
         EXPECT_EQ(System::HasAvx2(), c.avx2);
         // The routines are in place before the check can end start-up.
-        EXPECT_EQ(MatrixRoutines::product4x4, &MatrixRoutines::Product4x4);
+        EXPECT_EQ(MatrixRoutines::product4x4, c.avx2 ? &MatrixRoutines::Product4x4Avx : &MatrixRoutines::Product4x4);
     }
     EXPECT_GE(LinesContaining("AVX256 not supported."), 4);
 }
