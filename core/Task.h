@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+
+// The worker pool that runs heavy work (image and model decoding, world generation, chunk
+// meshing) off the main thread.
+//
+// A work record type T is bound to its work by an overload
+//     void* RunTask(T& record);
+// declared in T's own namespace (found by argument-dependent lookup). It runs on a worker
+// thread on the pool's heap copy of the record and returns the pointer-sized result that the
+// main thread collects with GetResult. The copy is destroyed right after RunTask returns.
+//
+// Threads: Start, IsDone and GetResult are called from the main thread; Init and Shutdown
+// from start-up and shutdown.
+namespace orv::Task {
+
+namespace detail {
+/// Type-erased queue insertion behind Start: `work` runs on a worker with `data`, then
+/// `cleanup` frees `data`. Returns the new task's id.
+int64_t Enqueue(void* data, void* (*work)(void* data), void (*cleanup)(void* data));
+
+template <typename T>
+void* Run(void* data) {
+    return RunTask(*static_cast<T*>(data));
+}
+
+template <typename T>
+void Destroy(void* data) {
+    delete static_cast<T*>(data);
+}
+}  // namespace detail
+
+/// Copies `record` onto the heap and queues its work; returns the task's id at once. Ids count
+/// up from 0 across all record types and are never negative (callers keep -1 for "no task").
+template <typename T>
+int64_t Start(const T& record) {
+    return detail::Enqueue(new T(record), &detail::Run<T>, &detail::Destroy<T>);
+}
+
+/// True when the task has finished (its work and the record's destruction have run) and its
+/// result has not been collected; false while it is queued or running and for an id that names
+/// no task. Never waits.
+bool IsDone(int64_t id);
+
+/// Waits until the task has finished, then returns its result and forgets the id. An id that
+/// names no task (never started, or collected already) logs "Could not find a task with ID:
+/// <id>." and gives null. A task whose work threw gives null, and the fatal error it carried is
+/// raised here, on the calling (main) thread, through FatalError. With the pool not running an
+/// unfinished task would never finish: that is logged and null returned, the task kept.
+void* GetResult(int64_t id);
+
+/// Start-up step "Task_Init": starts the pool of four workers, two per queue kind; only the
+/// kind-0 queue receives work. Tasks started earlier wait in the queue until now. Does nothing
+/// when the pool is running.
+void Init();
+
+/// Stops the pool: a running work item is finished, queued ones are dropped without running.
+/// Logs the number of workers stopped and, when tasks were never collected, how many. Their
+/// bookkeeping and queued records are freed; the results of finished tasks belong to the
+/// caller and are not.
+void Shutdown();
+
+/// Whether Shutdown has asked the workers to stop. A long work item may poll it to end early.
+bool IsStopRequested();
+
+/// Forgets every task, drops queued records and restarts ids from 0. The pool must not be
+/// running (tests only).
+void ResetForTests();
+
+}  // namespace orv::Task
