@@ -183,9 +183,10 @@ void* GetResult(int64_t id) {
             LogError("Task " + std::to_string(id) + " cannot finish: the worker threads are not running.");
             return nullptr;
         }
+        // The reference outlives rehashing by other Starts; an iterator would not.
         handle.ready.wait(lock, [&handle] { return handle.done; });
         result = handle.result;
-        handles.erase(it);
+        handles.erase(id);
     }
     RaisePendingFatal();
     return result;
