@@ -18,16 +18,8 @@ namespace orv {
 
 namespace Task {
 
-/// A queued work item: the heap copy of a record and the two functions that run and free it.
-struct QueueEntry {
-    int64_t id = -1;
-    void* data = nullptr;
-    void* (*work)(void*) = nullptr;
-    void (*cleanup)(void*) = nullptr;
-};
-
-/// The completion record of one task. Every field is guarded by the result mutex, which is
-/// also the lock GetResult waits with, so a completion cannot slip between test and wait.
+/// The completion record of one task. Every field is guarded by the pool mutex, which is also
+/// the lock GetResult waits with, so a completion cannot slip between test and wait.
 struct Handle {
     void* result = nullptr;
     bool done = false;
@@ -54,17 +46,16 @@ using orv::Task::QueueEntry;
 constexpr int kQueueKinds = 2;
 constexpr int kWorkersPerKind = 2;
 
-// Lock order: queueMutex and resultMutex are never held together; a worker holds neither
-// while it runs a work item.
-std::mutex queueMutex;
+// One mutex guards the queues, the handles and the id counter: a worker then needs one
+// acquisition per item (completing one and taking the next), and there is no lock order to
+// keep. No lock is held while a work item runs.
+std::mutex poolMutex;
 std::condition_variable queueReady[kQueueKinds];
-std::deque<QueueEntry> queues[kQueueKinds];  // guarded by queueMutex
-bool stopRequested = false;                  // guarded by queueMutex
-
-std::mutex resultMutex;
+std::deque<QueueEntry> queues[kQueueKinds];
+bool stopRequested = false;
 // Keyed by id; nodes never move, so a Handle& stays valid until the main thread erases it.
-std::unordered_map<int64_t, Handle> handles;  // guarded by resultMutex
-int64_t nextId = 0;                           // guarded by resultMutex
+std::unordered_map<int64_t, Handle> handles;
+int64_t nextId = 0;
 
 // Main thread only (Init, Shutdown); `running` is also read by GetResult.
 std::vector<std::unique_ptr<orv::WorkerThread>> workers[kQueueKinds];
@@ -72,9 +63,9 @@ std::atomic<bool> running{false};
 
 // Runs one item; an exception is the fatal path of a work item, which has no crash log on a
 // worker thread: its text goes to the main thread and the task ends with a null result.
-void* RunGuarded(const QueueEntry& entry) {
+void* RunGuarded(QueueEntry& entry) {
     try {
-        return entry.work(entry.data);
+        return entry.work(entry.Record());
     } catch (const std::exception& e) {
         orv::PostPendingFatal(e.what());
     } catch (...) {
@@ -83,8 +74,12 @@ void* RunGuarded(const QueueEntry& entry) {
     return nullptr;
 }
 
+void FreeRecord(QueueEntry& entry) {
+    if (entry.cleanup) entry.cleanup(entry.heapRecord);
+}
+
+// Call with poolMutex held.
 void Complete(int64_t id, void* result) {
-    std::lock_guard<std::mutex> lock(resultMutex);
     auto it = handles.find(id);
     if (it == handles.end()) return;  // forgotten by ResetForTests
     it->second.result = result;
@@ -93,39 +88,39 @@ void Complete(int64_t id, void* result) {
     it->second.ready.notify_all();
 }
 
-// Blocks until an item is queued for `kind` or a stop is requested; false means stop.
-bool TakeNext(int kind, QueueEntry& entry) {
-    std::unique_lock<std::mutex> lock(queueMutex);
-    queueReady[kind].wait(lock, [kind] { return stopRequested || !queues[kind].empty(); });
-    if (stopRequested) return false;
-    entry = queues[kind].front();
-    queues[kind].pop_front();
-    return true;
-}
-
 void WorkerLoop(int kind) {
-    QueueEntry entry;
-    while (TakeNext(kind, entry)) {
+    std::unique_lock<std::mutex> lock(poolMutex);
+    for (;;) {
+        queueReady[kind].wait(lock, [kind] { return stopRequested || !queues[kind].empty(); });
+        if (stopRequested) return;
+        QueueEntry entry = queues[kind].front();
+        queues[kind].pop_front();
+        lock.unlock();
         void* result = RunGuarded(entry);
-        entry.cleanup(entry.data);
+        FreeRecord(entry);
+        lock.lock();
         Complete(entry.id, result);
     }
 }
 
-// Frees the records of items that never ran. Call with the workers stopped.
-void DropQueued() {
-    std::lock_guard<std::mutex> lock(queueMutex);
+// Frees the records of items that never ran and forgets every task. Returns how many tasks
+// were forgotten. Call with the workers stopped.
+size_t ForgetAll() {
+    std::lock_guard<std::mutex> lock(poolMutex);
     for (std::deque<QueueEntry>& queue : queues) {
-        for (const QueueEntry& entry : queue) entry.cleanup(entry.data);
+        for (QueueEntry& entry : queue) FreeRecord(entry);
         queue.clear();
     }
+    size_t forgotten = handles.size();
+    handles.clear();
+    return forgotten;
 }
 
 int StopWorkers() {
     {
         // Set and notified under the mutex: a worker between its predicate test and its wait
         // holds the mutex, so it cannot miss the request.
-        std::lock_guard<std::mutex> lock(queueMutex);
+        std::lock_guard<std::mutex> lock(poolMutex);
         stopRequested = true;
         for (std::condition_variable& cv : queueReady) cv.notify_all();
     }
@@ -145,24 +140,21 @@ int StopWorkers() {
 
 namespace orv::Task {
 
-int64_t detail::Enqueue(void* data, void* (*work)(void*), void (*cleanup)(void*)) {
+int64_t detail::Enqueue(const QueueEntry& entry) {
     int64_t id;
     {
-        // The handle exists before any worker can see the item, so completion always finds it.
-        std::lock_guard<std::mutex> lock(resultMutex);
+        std::lock_guard<std::mutex> lock(poolMutex);
         id = nextId++;
         handles.try_emplace(id);
-    }
-    {
-        std::lock_guard<std::mutex> lock(queueMutex);
-        queues[0].push_back(QueueEntry{id, data, work, cleanup});
+        queues[0].push_back(entry);
+        queues[0].back().id = id;
     }
     queueReady[0].notify_one();
     return id;
 }
 
 bool IsDone(int64_t id) {
-    std::lock_guard<std::mutex> lock(resultMutex);
+    std::lock_guard<std::mutex> lock(poolMutex);
     auto it = handles.find(id);
     return it != handles.end() && it->second.done;
 }
@@ -170,7 +162,7 @@ bool IsDone(int64_t id) {
 void* GetResult(int64_t id) {
     void* result = nullptr;
     {
-        std::unique_lock<std::mutex> lock(resultMutex);
+        std::unique_lock<std::mutex> lock(poolMutex);
         auto it = handles.find(id);
         if (it == handles.end()) {
             lock.unlock();
@@ -197,7 +189,7 @@ void Init() {
     if (std::thread::hardware_concurrency() == 0)
         Log("Unable to determine number of threads. defaulting to something and hoping it works.");
     {
-        std::lock_guard<std::mutex> lock(queueMutex);
+        std::lock_guard<std::mutex> lock(poolMutex);
         stopRequested = false;
     }
     for (int kind = 0; kind < kQueueKinds; ++kind) {
@@ -214,26 +206,19 @@ void Shutdown() {
     Log("Killing threads");
     int stopped = StopWorkers();
     LogSuccess(std::to_string(stopped) + " worker threads terminated successfully.");
-    size_t left;
-    {
-        std::lock_guard<std::mutex> lock(resultMutex);
-        left = handles.size();
-        handles.clear();
-    }
-    DropQueued();
+    size_t left = ForgetAll();
     if (left != 0)
         LogError(std::to_string(left) + " thread tasks completed but not retrieved.  Potential memory leaked.");
 }
 
 bool IsStopRequested() {
-    std::lock_guard<std::mutex> lock(queueMutex);
+    std::lock_guard<std::mutex> lock(poolMutex);
     return stopRequested;
 }
 
 void ResetForTests() {
-    DropQueued();
-    std::lock_guard<std::mutex> lock(resultMutex);
-    handles.clear();
+    ForgetAll();
+    std::lock_guard<std::mutex> lock(poolMutex);
     nextId = 0;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 // The worker pool that runs heavy work (image and model decoding, world generation, chunk
 // meshing) off the main thread.
@@ -7,34 +10,64 @@
 // A work record type T is bound to its work by an overload
 //     void* RunTask(T& record);
 // declared in T's own namespace (found by argument-dependent lookup). It runs on a worker
-// thread on the pool's heap copy of the record and returns the pointer-sized result that the
-// main thread collects with GetResult. The copy is destroyed right after RunTask returns.
+// thread on the pool's copy of the record and returns the pointer-sized result that the main
+// thread collects with GetResult. The copy is destroyed right after RunTask returns.
 //
 // Threads: Start, IsDone and GetResult are called from the main thread; Init and Shutdown
 // from start-up and shutdown.
 namespace orv::Task {
 
 namespace detail {
-/// Type-erased queue insertion behind Start: `work` runs on a worker with `data`, then
-/// `cleanup` frees `data`. Returns the new task's id.
-int64_t Enqueue(void* data, void* (*work)(void* data), void (*cleanup)(void* data));
+/// Trivially copyable records up to this size travel inside the queue entry: no allocation,
+/// and no memory allocated on the main thread freed on a worker. Bytes.
+inline constexpr size_t kInlineRecordBytes = 32;
 
 template <typename T>
-void* Run(void* data) {
-    return RunTask(*static_cast<T*>(data));
+inline constexpr bool kRecordInline = std::is_trivially_copyable_v<T> && sizeof(T) <= kInlineRecordBytes &&
+                                      alignof(T) <= alignof(std::max_align_t);
+
+template <typename T>
+void* Run(void* record) {
+    return RunTask(*static_cast<T*>(record));
 }
 
 template <typename T>
-void Destroy(void* data) {
-    delete static_cast<T*>(data);
+void Destroy(void* record) {
+    delete static_cast<T*>(record);
 }
 }  // namespace detail
 
-/// Copies `record` onto the heap and queues its work; returns the task's id at once. Ids count
-/// up from 0 across all record types and are never negative (callers keep -1 for "no task").
+/// A queued work item: the caller's record (inline bytes or a heap copy) and the functions
+/// that run it and free it.
+struct QueueEntry {
+    int64_t id = -1;
+    void* (*work)(void* record) = nullptr;
+    void (*cleanup)(void* record) = nullptr;  ///< frees heapRecord; null for an inline record
+    void* heapRecord = nullptr;
+    alignas(std::max_align_t) unsigned char inlineRecord[detail::kInlineRecordBytes];
+
+    /// The record the work function receives.
+    void* Record() { return heapRecord ? heapRecord : inlineRecord; }
+};
+
+namespace detail {
+/// Gives `entry` the next id, queues it and returns the id.
+int64_t Enqueue(const QueueEntry& entry);
+}  // namespace detail
+
+/// Copies `record` and queues its work; returns the task's id at once. Ids count up from 0
+/// across all record types and are never negative (callers keep -1 for "no task").
 template <typename T>
 int64_t Start(const T& record) {
-    return detail::Enqueue(new T(record), &detail::Run<T>, &detail::Destroy<T>);
+    QueueEntry entry;
+    entry.work = &detail::Run<T>;
+    if constexpr (detail::kRecordInline<T>) {
+        std::memcpy(entry.inlineRecord, &record, sizeof(T));
+    } else {
+        entry.heapRecord = new T(record);
+        entry.cleanup = &detail::Destroy<T>;
+    }
+    return detail::Enqueue(entry);
 }
 
 /// True when the task has finished (its work and the record's destruction have run) and its

@@ -30,6 +30,16 @@ struct Echo {
 };
 void* RunTask(Echo& record) { return new std::string(record.text); }
 
+// Trivially copyable but too wide to travel inline: copied to the heap like any large record.
+struct Wide {
+    intptr_t values[8];
+};
+void* RunTask(Wide& record) {
+    intptr_t sum = 0;
+    for (intptr_t v : record.values) sum += v;
+    return reinterpret_cast<void*>(sum);
+}
+
 // Lets the test hold workers inside a work item until it opens the gate.
 struct Gate {
     std::mutex mutex;
@@ -137,9 +147,11 @@ TEST_F(TaskTest, IdsCountFromZeroAcrossRecordTypes) {
     int64_t first = orv::Task::Start(AddOne{41});
     int64_t second = orv::Task::Start(Echo{"hello"});
     int64_t third = orv::Task::Start(AddOne{1});
+    int64_t fourth = orv::Task::Start(Wide{{1, 2, 3, 4, 5, 6, 7, 8}});
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(third, 2);
+    EXPECT_EQ(fourth, 3);
 
     EXPECT_EQ(reinterpret_cast<intptr_t>(orv::Task::GetResult(first)), 42);
     auto* text = static_cast<std::string*>(orv::Task::GetResult(second));
@@ -147,6 +159,7 @@ TEST_F(TaskTest, IdsCountFromZeroAcrossRecordTypes) {
     EXPECT_EQ(*text, "hello");
     delete text;
     EXPECT_EQ(reinterpret_cast<intptr_t>(orv::Task::GetResult(third)), 2);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(orv::Task::GetResult(fourth)), 36);
 }
 
 TEST_F(TaskTest, GetResultWaitsForTheWork) {
