@@ -91,9 +91,17 @@ private:
     std::vector<std::thread> threads;
 };
 
+// Each benchmark starts and stops the engine's pool around its run, as the peer's pool is
+// built and joined inside its benchmark, so both are measured from fresh threads.
+struct EnginePool {
+    EnginePool() { orv::Task::Init(); }
+    ~EnginePool() { orv::Task::Shutdown(); }
+};
+
 void* TinyWork(intptr_t value) { return reinterpret_cast<void*>(value + 1); }
 
 void BM_LatencyStartToResult_OrvTask(benchmark::State& state) {
+    EnginePool pool;
     intptr_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(orv::Task::GetResult(orv::Task::Start(benchtasks::Tiny{i++})));
 }
@@ -110,6 +118,7 @@ void BM_LatencyStartToResult_PlainPool(benchmark::State& state) {
 BENCHMARK(BM_LatencyStartToResult_PlainPool)->UseRealTime();
 
 void BM_Throughput100k_OrvTask(benchmark::State& state) {
+    EnginePool pool;
     std::vector<int64_t> ids(kThroughputTasks);
     for (auto _ : state) {
         for (int i = 0; i < kThroughputTasks; ++i) ids[i] = orv::Task::Start(benchtasks::Tiny{i});
@@ -134,10 +143,8 @@ BENCHMARK(BM_Throughput100k_PlainPool)->UseRealTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv) {
     Orv::RegisterMainThread();
-    orv::Task::Init();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    orv::Task::Shutdown();
     return 0;
 }

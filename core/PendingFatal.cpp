@@ -1,5 +1,6 @@
 #include "core/PendingFatal.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -8,11 +9,14 @@
 namespace {
 std::mutex pendingMutex;
 std::optional<std::string> pendingText;  // guarded by pendingMutex
+// Mirrors pendingText.has_value(); lets the main thread's frequent checks skip the mutex.
+std::atomic<bool> pendingFlag{false};
 
 std::optional<std::string> TakePending() {
     std::lock_guard<std::mutex> lock(pendingMutex);
     std::optional<std::string> text;
     text.swap(pendingText);
+    pendingFlag = false;
     return text;
 }
 }  // namespace
@@ -21,19 +25,19 @@ namespace orv {
 
 void PostPendingFatal(const std::string& text) {
     std::lock_guard<std::mutex> lock(pendingMutex);
-    if (!pendingText) pendingText = text;
+    if (pendingText) return;
+    pendingText = text;
+    pendingFlag = true;
 }
 
 void RaisePendingFatal() {
     // Taken out of the lock first: FatalError logs and shows the popup, which must not run
     // under a mutex that worker threads take.
+    if (!pendingFlag) return;
     if (std::optional<std::string> text = TakePending()) FatalError(*text);
 }
 
-bool HasPendingFatal() {
-    std::lock_guard<std::mutex> lock(pendingMutex);
-    return pendingText.has_value();
-}
+bool HasPendingFatal() { return pendingFlag; }
 
 void ClearPendingFatalForTests() { TakePending(); }
 

@@ -18,12 +18,12 @@ namespace orv {
 
 namespace Task {
 
-/// The completion record of one task. Every field is guarded by the pool mutex, which is also
-/// the lock GetResult waits with, so a completion cannot slip between test and wait.
+/// The completion record of one task, guarded by the pool mutex. GetResult waits with that
+/// mutex, so a completion cannot slip between its test and its wait.
 struct Handle {
     void* result = nullptr;
     bool done = false;
-    std::condition_variable ready;
+    bool awaited = false;  ///< a GetResult is waiting on resultReady for this task
 };
 
 }  // namespace Task
@@ -56,6 +56,8 @@ bool stopRequested = false;
 // Keyed by id; nodes never move, so a Handle& stays valid until the main thread erases it.
 std::unordered_map<int64_t, Handle> handles;
 int64_t nextId = 0;
+// Signalled when an awaited task finishes; only tasks someone waits for pay for a wake-up.
+std::condition_variable resultReady;
 
 // Main thread only (Init, Shutdown); `running` is also read by GetResult.
 std::vector<std::unique_ptr<orv::WorkerThread>> workers[kQueueKinds];
@@ -82,10 +84,10 @@ void FreeRecord(QueueEntry& entry) {
 void Complete(int64_t id, void* result) {
     auto it = handles.find(id);
     if (it == handles.end()) return;  // forgotten by ResetForTests
-    it->second.result = result;
-    it->second.done = true;
-    // Under the lock: once it is released the main thread may erase the handle.
-    it->second.ready.notify_all();
+    Handle& handle = it->second;
+    handle.result = result;
+    handle.done = true;
+    if (handle.awaited) resultReady.notify_all();
 }
 
 void WorkerLoop(int kind) {
@@ -176,7 +178,8 @@ void* GetResult(int64_t id) {
             return nullptr;
         }
         // The reference outlives rehashing by other Starts; an iterator would not.
-        handle.ready.wait(lock, [&handle] { return handle.done; });
+        handle.awaited = true;
+        resultReady.wait(lock, [&handle] { return handle.done; });
         result = handle.result;
         handles.erase(id);
     }
