@@ -1,18 +1,18 @@
 #include "core/Fatal.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "core/Log.h"
 
 void FatalError(const std::string& text) {
+    // Logged first so the popup's history shows this error as its newest entry.
     LogError(text);
-    orv::Debug::ErrorPopup(text, "OrvEngine : Crash");
-    throw std::runtime_error(text);
+    orv::RaiseFatal(text);
 }
 
-namespace orv::Debug {
-void ErrorPopup(const std::string& message, const std::string& title) {
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+namespace orv {
+void RaiseFatal(const std::string& text) {
+    Debug::ErrorPopup(text, "OrvEngine : Crash");
+    throw std::runtime_error(text);
 }
-}  // namespace orv::Debug
+}  // namespace orv

@@ -101,9 +101,7 @@ void PrintTimestamp() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    int hour = local.tm_hour % 12;
-    if (hour == 0) hour = 12;
-    std::printf("[%d:%d:%d] ", hour, local.tm_min, local.tm_sec);
+    std::fputs(orv::FormatTimestamp(local.tm_hour, local.tm_min, local.tm_sec).c_str(), stdout);
 }
 
 void FlushPrintQueue() {
@@ -114,6 +112,14 @@ void FlushPrintQueue() {
 }
 
 namespace orv {
+
+std::string FormatTimestamp(int hour24, int minute, int second) {
+    int hour = hour24 % 12;
+    if (hour == 0) hour = 12;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "[%d:%d:%d] ", hour, minute, second);
+    return buffer;
+}
 
 const char* PrintLevelConsoleTag(int level) {
     return (level >= 0 && level <= 3) ? kLevelStyles[level].consoleTag : "";

@@ -37,6 +37,9 @@ void FlushPrintQueue();
 
 namespace orv {
 
+/// The time-of-day prefix for a local time: "[h:m:s] ", hours 1..12 (0 and 12 both read 12).
+std::string FormatTimestamp(int hour24, int minute, int second);
+
 /// The console's colour tag of a level ("" for plain) and the tag that closes it.
 const char* PrintLevelConsoleTag(int level);
 

@@ -1,0 +1,47 @@
+#include "core/MatrixRoutines.h"
+
+#include "core/Float4.h"
+#include "core/Matrix3x4.h"
+#include "core/Matrix4x4.h"
+
+namespace orv::MatrixRoutines {
+
+using simd::Float4;
+using simd::Load;
+using simd::Store;
+
+// Set before main as well, so a product made before start-up gives the right answer instead of
+// a call through a null pointer; System::Init installs them again.
+Product4x4Routine product4x4 = &Product4x4;
+ProductAffineRoutine productAffine = &ProductAffine;
+
+void Product4x4(Matrix4x4& out, const Matrix4x4& a, const Matrix4x4& b) {
+    // Column c of the result is a's columns weighted by b's column c, summed left to right.
+    const Float4 a0 = Load(a.m), a1 = Load(a.m + 4), a2 = Load(a.m + 8), a3 = Load(a.m + 12);
+    const float* w = b.m;
+    const Float4 c0 = a0 * w[0] + a1 * w[1] + a2 * w[2] + a3 * w[3];
+    const Float4 c1 = a0 * w[4] + a1 * w[5] + a2 * w[6] + a3 * w[7];
+    const Float4 c2 = a0 * w[8] + a1 * w[9] + a2 * w[10] + a3 * w[11];
+    const Float4 c3 = a0 * w[12] + a1 * w[13] + a2 * w[14] + a3 * w[15];
+    Store(out.m, c0);
+    Store(out.m + 4, c1);
+    Store(out.m + 8, c2);
+    Store(out.m + 12, c3);
+}
+
+void ProductAffine(Matrix3x4& out, const Matrix3x4& a, const Matrix3x4& b) {
+    const simd::AffineColumns l = simd::LoadAffine(a.m);
+    const float* w = b.m;
+    const Float4 c0 = l.c0 * w[0] + l.c1 * w[1] + l.c2 * w[2];
+    const Float4 c1 = l.c0 * w[3] + l.c1 * w[4] + l.c2 * w[5];
+    const Float4 c2 = l.c0 * w[6] + l.c1 * w[7] + l.c2 * w[8];
+    const Float4 t = l.c0 * w[9] + l.c1 * w[10] + l.c2 * w[11] + l.t;
+    simd::StoreAffine(out.m, c0, c1, c2, t);
+}
+
+void Install() {
+    product4x4 = &Product4x4;
+    productAffine = &ProductAffine;
+}
+
+}  // namespace orv::MatrixRoutines

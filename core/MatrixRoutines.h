@@ -1,0 +1,30 @@
+#pragma once
+
+namespace orv {
+
+struct Matrix4x4;
+struct Matrix3x4;
+
+/// The two matrix products, reached through pointers so a faster routine can be put in place at
+/// start-up (`orv::System::Init`) without touching the callers. In every routine the destination
+/// may be one of the operands: all inputs are read before anything is written.
+namespace MatrixRoutines {
+
+using Product4x4Routine = void (*)(Matrix4x4& out, const Matrix4x4& a, const Matrix4x4& b);
+using ProductAffineRoutine = void (*)(Matrix3x4& out, const Matrix3x4& a, const Matrix3x4& b);
+
+/// Called by every product of two Matrix4x4.
+extern Product4x4Routine product4x4;
+/// Called by every product of two Matrix3x4.
+extern ProductAffineRoutine productAffine;
+
+/// out(c, r) = sum over k of a(k, r) * b(c, k), summed in order k = 0..3.
+void Product4x4(Matrix4x4& out, const Matrix4x4& a, const Matrix4x4& b);
+/// Affine composition, b applied first: out.L = a.L * b.L, out.t = a.L * b.t + a.t.
+void ProductAffine(Matrix3x4& out, const Matrix3x4& a, const Matrix3x4& b);
+
+/// Points the two routine pointers at the routines above.
+void Install();
+
+}  // namespace MatrixRoutines
+}  // namespace orv
