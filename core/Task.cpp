@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "core/PendingFatal.h"
+#include "core/CrashLog.h"
 
 namespace orv {
 
@@ -63,15 +63,19 @@ std::condition_variable resultReady;
 std::vector<std::unique_ptr<orv::WorkerThread>> workers[kQueueKinds];
 std::atomic<bool> running{false};
 
-// Runs one item; an exception is the fatal path of a work item, which has no crash log on a
-// worker thread: its text goes to the main thread and the task ends with a null result.
+// Runs one item. An exception is the fatal path of a work item, which has no crash log on a
+// worker thread: its text goes to the main thread (raised by GetResult or the frame's check)
+// and the task ends with a null result, so a wait on it still returns.
 void* RunGuarded(QueueEntry& entry) {
     try {
         return entry.work(entry.Record());
     } catch (const std::exception& e) {
-        orv::PostPendingFatal(e.what());
+        // FatalError logged the text already.
+        orv::CrashLog::PostFatal(e.what());
     } catch (...) {
-        orv::PostPendingFatal("A worker thread task threw an unknown exception.");
+        constexpr const char* kUnknown = "A worker thread task threw an unknown exception.";
+        LogError(kUnknown);
+        orv::CrashLog::PostFatal(kUnknown);
     }
     return nullptr;
 }
@@ -183,7 +187,7 @@ void* GetResult(int64_t id) {
         result = handle.result;
         handles.erase(id);
     }
-    RaisePendingFatal();
+    orv::CrashLog::RaisePendingFatal();
     return result;
 }
 

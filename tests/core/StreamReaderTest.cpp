@@ -7,12 +7,12 @@
 #include <fstream>
 #include <limits>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/EngineState.h"
 #include "core/Log.h"
 #include "core/StreamReader.h"
+#include "tests/core/TempFolder.h"
 
 namespace {
 
@@ -33,23 +33,16 @@ class StreamReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Orv::RegisterMainThread();
-        dir = fs::path(::testing::TempDir()) /
-              ("orv_stream_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         savedPackName = Orv::resourcePackName;
     }
     void TearDown() override {
         orv::StreamReader::SetPackLookup(nullptr);
         Orv::resourcePackName = savedPackName;
-        fs::remove_all(dir);
     }
     fs::path WritePatternFile(const std::string& name, uint64_t size) {
-        fs::path file = dir / name;
-        std::ofstream out(file, std::ios::binary);
         std::vector<uint8_t> bytes = Pattern(0, size);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return file;
+        orv::test::WriteFile(temp / name, std::string(bytes.begin(), bytes.end()));
+        return temp / name;
     }
     // A window over a generated 2000-byte file, the way the pack reader hands out an entry.
     orv::StreamReader PackWindow(uint64_t offset, uint64_t size) {
@@ -72,7 +65,7 @@ protected:
     }
     static bool NewestLineHas(const std::string& text) { return NewestLine().find(text) != std::string::npos; }
 
-    fs::path dir;
+    orv::test::TempFolder temp;
     std::string savedPackName;
 };
 
@@ -208,7 +201,7 @@ TEST_F(StreamReaderTest, WhatCannotBeOpenedIsLoggedAndLeavesNoStream) {
         SCOPED_TRACE(c.name);
         orv::StreamReader::PackLookup findsNothing = [](const fs::path&) { return orv::StreamReader::PackEntry{}; };
         orv::StreamReader::SetPackLookup(c.lookupInstalled ? findsNothing : nullptr);
-        fs::path path = c.fromPack ? fs::path(c.name) : dir / c.name;
+        fs::path path = c.fromPack ? fs::path(c.name) : temp / c.name;
         orv::StreamReader reader(path, std::ios::binary, c.fromPack);
         EXPECT_FALSE(reader.IsOpen());
         EXPECT_EQ(LastError(), "Could not open file: '" + path.string() + "'.");

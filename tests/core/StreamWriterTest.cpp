@@ -4,19 +4,15 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/EngineState.h"
 #include "core/StreamWriter.h"
+#include "tests/core/TempFolder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<uint8_t> Bytes(const orv::StreamWriter& writer) {
     return std::vector<uint8_t>(writer.data(), writer.data() + writer.length());
@@ -111,18 +107,16 @@ TEST_F(StreamWriterTest, StreamLengthCountsFromWhereTheWriterStarted) {
 }
 
 TEST_F(StreamWriterTest, OwnFileIsWrittenAndClosed) {
-    fs::path file = fs::path(::testing::TempDir()) / ("orv_writer_" + std::to_string(::getpid()) + ".bin");
+    orv::test::TempFolder temp;
     {
-        orv::StreamWriter writer(file, std::ios::binary);
+        orv::StreamWriter writer(temp / "tiles.bin", std::ios::binary);
         WriteText(writer, "TileFile");
         EXPECT_EQ(writer.length(), 8);
     }
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "TileFile");
-    fs::remove(file);
+    EXPECT_EQ(orv::test::ReadFile(temp / "tiles.bin"), "TileFile");
 
     // A file that cannot be created is reported; the writes go nowhere, without harm.
-    orv::StreamWriter lost(fs::path(::testing::TempDir()) / "no such folder" / "x.bin", std::ios::binary);
+    orv::StreamWriter lost(temp.path / "no such folder" / "x.bin", std::ios::binary);
     WriteText(lost, "abc");
     EXPECT_EQ(lost.length(), 0);
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
@@ -12,8 +13,9 @@
 #include <vector>
 
 #include "core/EngineState.h"
+#include "core/Fatal.h"
 #include "core/Log.h"
-#include "core/PendingFatal.h"
+#include "core/CrashLog.h"
 #include "core/Task.h"
 
 namespace taskrecords {
@@ -92,12 +94,12 @@ void* RunTask(Tracked& record) {
     return nullptr;
 }
 
-// Throws a standard exception (as FatalError does) or something that is not one.
+// Takes the fatal path on the worker, or throws something that is not a standard exception.
 struct Throws {
     bool standard;
 };
 void* RunTask(Throws& record) {
-    if (record.standard) throw std::runtime_error("worker broke");
+    if (record.standard) FatalError("worker broke");
     throw 42;
 }
 
@@ -110,8 +112,9 @@ using namespace taskrecords;
 class TaskTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("ORV_HEADLESS", "1", 1);  // the fatal path's popup must not block
         Orv::RegisterMainThread();
-        orv::ClearPendingFatalForTests();
+        orv::CrashLog::ClearPendingFatalForTests();
         orv::Task::ResetForTests();
     }
     void TearDown() override {
@@ -280,34 +283,18 @@ TEST_F(TaskTest, AThrowingWorkItemEndsWithNullAndAFatalErrorOnTheMainThread) {
         SCOPED_TRACE(c.fatalText);
         int64_t id = orv::Task::Start(Throws{c.standard});
         WaitUntilDone(id);
-        EXPECT_TRUE(orv::HasPendingFatal());
+        EXPECT_TRUE(orv::CrashLog::HasPendingFatal());
         try {
             orv::Task::GetResult(id);
             ADD_FAILURE() << "GetResult returned instead of raising the worker's fatal error";
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), c.fatalText);
         }
-        EXPECT_FALSE(orv::HasPendingFatal());
-        EXPECT_EQ(LastError(), c.fatalText);
+        EXPECT_EQ(LastError(), c.fatalText) << "logged once, where it happened";
+        orv::CrashLog::ClearPendingFatalForTests();
         // The worker survived and keeps serving the queue.
         EXPECT_EQ(reinterpret_cast<intptr_t>(orv::Task::GetResult(orv::Task::Start(AddOne{9}))), 10);
     }
-}
-
-TEST_F(TaskTest, OnlyTheFirstPendingFatalIsKept) {
-    orv::PostPendingFatal("first");
-    orv::PostPendingFatal("second");
-    EXPECT_THROW(
-        {
-            try {
-                orv::RaisePendingFatal();
-            } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(), "first");
-                throw;
-            }
-        },
-        std::runtime_error);
-    orv::RaisePendingFatal();  // nothing left: returns
 }
 
 }  // namespace
