@@ -77,9 +77,11 @@ bool IsDone(int64_t id);
 
 /// Waits until the task has finished, then returns its result and forgets the id. An id that
 /// names no task (never started, or collected already) logs "Could not find a task with ID:
-/// <id>." and gives null. A task whose work threw gives null, and the fatal error it carried is
-/// raised here, on the calling (main) thread, through FatalError. With the pool not running an
-/// unfinished task would never finish: that is logged and null returned, the task kept.
+/// <id>." and gives null. When a work item threw, its text was handed to the main thread
+/// (orv::CrashLog::PostFatal) and its task finished with null; the fatal error is raised here
+/// (orv::CrashLog::RaisePendingFatal), so no caller goes on with that null. With the pool not
+/// running an unfinished task would never finish: that is logged and null returned, the task
+/// kept.
 void* GetResult(int64_t id);
 
 /// Start-up step "Task_Init": starts the pool of four workers, two per queue kind; only the
