@@ -109,4 +109,10 @@ void RaisePendingFatal() {
     RaiseFatal(text);
 }
 
+void ClearPendingFatalForTests() {
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    pendingText.clear();
+    pendingFatal.store(false);
+}
+
 }  // namespace orv::CrashLog

@@ -53,4 +53,7 @@ bool HasPendingFatal();
 /// when nothing is pending.
 void RaisePendingFatal();
 
+/// Drops a posted fatal error without raising it (tests only).
+void ClearPendingFatalForTests();
+
 }  // namespace orv::CrashLog

@@ -8,6 +8,7 @@
 #include "core/ErrorPopup.h"
 #include "core/Fatal.h"
 #include "core/Log.h"
+#include "core/StreamReader.h"
 #include "core/TextFile.h"
 #include "resources/FolderWalk.h"
 #include "resources/GrovPack.h"
@@ -17,6 +18,14 @@ namespace orv {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The stream reader's pack-entry mode finds entries through this: core cannot call up into the
+// resources module, so Init installs it. A directory is no readable entry.
+StreamReader::PackEntry FindPackEntry(const fs::path& name) {
+    const Resources::FileInfo info = Resources::GetFileInfo(name);
+    if (info.isDirectory || info.offset == UINT64_MAX) return {};
+    return {static_cast<int64_t>(info.offset), info.size};
+}
 
 /// Fixed by Init, read-only afterwards.
 std::unique_ptr<GrovPack> pack;
@@ -133,10 +142,12 @@ void Resources::Init(bool override) {
     // A pack that does not open is as good as missing: nothing could be loaded from it.
     if (!pack) FatalError(packPath + " could not be opened!");
     overrideEnabled = override;
+    StreamReader::SetPackLookup(&FindPackEntry);
     if (override) LogSuccess(std::string("Resource Override Enabled at '") + kOverrideFolder + "'.");
 }
 
 void Resources::Shutdown() {
+    StreamReader::SetPackLookup(nullptr);
     if (pack) pack->Close();
     pack.reset();
     overrideEnabled = false;
