@@ -13,7 +13,7 @@
 #include "core/Color.h"
 #include "core/Config.h"
 #include "core/EngineState.h"
-#include "gpu/DedicatedImage.h"
+#include "gpu/GpuMemory.h"
 #include "gpu/FrameCommands.h"
 #include "gpu/Swapchain.h"
 #include "gpu/VulkanDevice.h"
