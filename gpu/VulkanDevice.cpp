@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/Config.h"
+#include "core/CrashLog.h"
 #include "core/EngineState.h"
 #include "core/Fatal.h"
 #include "core/Log.h"
@@ -110,6 +111,7 @@ std::vector<BringUpStep> MakeBringUpSteps(orv::Window& window, bool secondary) {
 bool InitVulkan(orv::Window& window, bool secondary) {
     if (!RunBringUpSteps(MakeBringUpSteps(window, secondary), secondary)) return false;
     vkGetPhysicalDeviceProperties(physicalDevice, &deviceProperties);
+    orv::CrashLog::SetGpuName(deviceProperties.deviceName, sizeof(deviceProperties.deviceName));
     return true;
 }
 

@@ -86,7 +86,10 @@ bool SubmitAndPresent(const WindowFrame& frame, VkCommandBuffer commandBuffer) {
     present.pSwapchains = &window.swapchain;
     present.pImageIndices = &window.imageIndex;
     const VkResult presented = vkQueuePresentKHR(presentQueue, &present);
-    if (presented == VK_SUBOPTIMAL_KHR || presented == VK_ERROR_OUT_OF_DATE_KHR) QueueRebuild(window);
+    if (presented == VK_SUBOPTIMAL_KHR || presented == VK_ERROR_OUT_OF_DATE_KHR)
+        QueueRebuild(window);
+    else if (presented != VK_SUCCESS)
+        LogError("Present failed: " + std::to_string(presented));
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/CrashLog.h"
 #include "gpu/RenderPass.h"
 #include "runtime/WindowCallbacks.h"
 #include "tests/gpu/EngineWindowFixture.h"
@@ -46,6 +47,7 @@ TEST_F(WindowGpuTest, MainWindowPresentsSixtyClearedFrames) {
     EXPECT_EQ(Graphics::inFlightFences[0], window.inFlightFence);
     EXPECT_TRUE(Graphics::deviceInitialised);
     EXPECT_NE(std::string(vk::deviceProperties.deviceName).find("llvmpipe"), std::string::npos);
+    EXPECT_STREQ(orv::CrashLog::gpuName, vk::deviceProperties.deviceName);  // named in a crash log
     EXPECT_EQ(window.swapchainExtent.width, 320u);
     EXPECT_EQ(window.swapchainExtent.height, 240u);
     EXPECT_EQ(window.swapchainFormat, VK_FORMAT_B8G8R8A8_SRGB);
@@ -114,7 +116,8 @@ TEST_F(WindowGpuTest, MailboxRunsHundredFramesWithEveryImageAcquired) {
     Orv::SetPresentMode(VK_PRESENT_MODE_MAILBOX_KHR);
     SettleWindowEvents();
     EXPECT_EQ(Graphics::presentMode, VK_PRESENT_MODE_MAILBOX_KHR);
-    // The swapchain asked for 3 images; whatever the driver made is what the window sized.
+    // The swapchain asks for 3 images; lavapipe makes 5 for MAILBOX. Every per-image array
+    // follows what the driver made, so no acquired index falls outside them.
     EXPECT_GE(window.ImageCount(), 3u);
     ExpectFramebuffersMatchSwapchain(window);
 
@@ -163,6 +166,25 @@ TEST_F(WindowGpuTest, FullscreenAndBackRestoresTheWindowedSize) {
     EXPECT_EQ(height, static_cast<int>(windowed.y));
     EXPECT_EQ(window.swapchainExtent.width, static_cast<uint32_t>(windowed.x));
     EXPECT_EQ(window.swapchainExtent.height, static_cast<uint32_t>(windowed.y));
+    ExpectFramebuffersMatchSwapchain(window);
+}
+
+TEST_F(WindowGpuTest, WindowCreatedFullscreenCoversTheMonitor) {
+    ASSERT_EQ(Graphics::CreateWindow("orv test", 320, 240, true), 0);
+    ASSERT_TRUE(vk::CreateCommandPools(Graphics::mainWindow));
+    ASSERT_TRUE(vk::AllocateFrameCommandBuffers());
+    orv::Window& window = *Graphics::mainWindow;
+    const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+    ASSERT_NE(mode, nullptr);
+    EXPECT_TRUE(window.fullscreen);
+    EXPECT_EQ(glfwGetWindowAttrib(window.handle, GLFW_DECORATED), GLFW_FALSE);
+    EXPECT_EQ(glfwGetWindowAttrib(window.handle, GLFW_FLOATING), GLFW_TRUE);
+    SettleWindowEvents();
+    int width = 0, height = 0;
+    glfwGetWindowSize(window.handle, &width, &height);
+    EXPECT_EQ(width, mode->width);
+    EXPECT_EQ(height, mode->height);
+    EXPECT_EQ(window.swapchainExtent.width, static_cast<uint32_t>(mode->width));
     ExpectFramebuffersMatchSwapchain(window);
 }
 
