@@ -32,7 +32,7 @@ bool CanBlitLinearly(VkFormat format) {
 
 Texture::Texture(uint8_t* pixels, uint32_t width, uint32_t height, const uint8_t* filter, const uint8_t* secondFilter,
                  const TextureSettings* settings) {
-    const uint8_t mag = (filter && *filter != kFilterDefault) ? *filter : VK_FILTER_LINEAR;
+    const uint8_t mag = (filter && *filter != kFilterDefault) ? *filter : static_cast<uint8_t>(VK_FILTER_LINEAR);
     magFilter = mag;
     minFilter = (secondFilter && *secondFilter != kFilterDefault) ? *secondFilter : mag;
     CreateGpuImage(pixels, width, height, true, settings ? *settings : TextureSettings{});
