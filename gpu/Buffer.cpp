@@ -87,6 +87,7 @@ void CreateBuffer(uint32_t size, BufferResource* resource, uint8_t type) {
         return;
     }
     resource->allocation = MemoryAllocation::None(type);
+    if (!poolAllocator) FatalError("GPU buffers cannot be created before the GPU memory system is up.");
     VkBufferCreateInfo create{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
     create.size = size;
     create.usage = info->bufferUsage;

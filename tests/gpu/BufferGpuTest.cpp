@@ -11,6 +11,7 @@
 #include "gpu/BufferPool.h"
 #include "gpu/BufferPools.h"
 #include "gpu/UniformBuffer.h"
+#include "core/Log.h"
 #include "tests/gpu/GpuMemoryFixture.h"
 
 namespace {
@@ -152,6 +153,20 @@ TEST_F(GpuMemoryTest, ArgumentErrorsAreFatal) {
     RunFrame();
 }
 
+TEST_F(GpuMemoryTest, ABufferWithoutMemoryIsRefusedAndItsWritesSkipped) {
+    vk::Buffer buffer;
+    Graphics::CreateBuffer(0x80000001u, &buffer, Graphics::BufferType_Vertex);  // past the 2 GiB limit
+    EXPECT_EQ(orv::Debug::CopyErrorHistory().At(~0u), "No GPU memory for a buffer of 2147483649 bytes.");
+    EXPECT_EQ(buffer.Handle(), VK_NULL_HANDLE);
+    EXPECT_FALSE(buffer.IsNull());  // it still counts as created: writes are accepted and dropped
+    const uint8_t bytes[16]{};
+    Graphics::BufferData(&buffer, 0, 16, bytes);
+    RunFrame();
+    Graphics::FreeBuffer(&buffer);
+    RunFrame();
+    EXPECT_TRUE(buffer.IsNull());
+}
+
 TEST_F(GpuMemoryTest, UniformBlocksBuiltBeforeTheDeviceAreCreatedLaterWithTheirValueThen) {
     struct Block {
         float values[4];
@@ -192,7 +207,8 @@ TEST_F(GpuMemoryTest, SlotPoolsGrowByWholeWords) {
     pool.Free(17);
     EXPECT_FALSE(pool.IsTaken(17));
     EXPECT_EQ(pool.Allocate(), 17);
-    pool.Free(9999);  // logged, nothing else
+    pool.Free(9999);
+    EXPECT_EQ(orv::Debug::CopyErrorHistory().At(~0u), "BufferPool::Free(): slot 9999 is outside the pool of 528 slots.");
     pool.Clear();
     RunFrame();
 }

@@ -64,6 +64,7 @@ TEST_F(GpuMemoryTest, GradientUploadsWithEveryMipLevelNearABoxFilter) {
     EXPECT_NE(texture->pendingUpload, nullptr);
     RunFrame();
     EXPECT_EQ(texture->pendingUpload, nullptr);
+    EXPECT_EQ(vk::staging.used, 0u);  // the next frame's buffer writes start at the front again
 
     std::vector<uint8_t> expected = Gradient(256, 64);
     uint32_t w = 256, h = 64;
@@ -93,6 +94,7 @@ TEST_F(GpuMemoryTest, MipmapsCanBeSwitchedOffByConfig) {
 }
 
 TEST_F(GpuMemoryTest, DefaultTextureIsOneWhitePixel) {
+    RunFrame();  // afterwards nothing signals the staging semaphore: the upload must not wait on it
     orv::Texture::Init();
     orv::Texture* white = orv::Texture::defaultTexture.Get();
     ASSERT_NE(white, nullptr);
