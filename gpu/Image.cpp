@@ -92,19 +92,26 @@ MemoryAllocation CreateImage(uint32_t width, uint32_t height, uint32_t mips, VkF
     return kNoneAllocation;
 }
 
+void RecordImageBarrier(VkCommandBuffer commandBuffer, VkImage image, VkImageAspectFlags aspect, uint32_t baseLevel,
+                        uint32_t levelCount, VkImageLayout from, VkImageLayout to, VkAccessFlags srcAccess,
+                        VkAccessFlags dstAccess, VkPipelineStageFlags srcStage, VkPipelineStageFlags dstStage) {
+    VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+    barrier.oldLayout = from;
+    barrier.newLayout = to;
+    barrier.srcAccessMask = srcAccess;
+    barrier.dstAccessMask = dstAccess;
+    barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = image;
+    barrier.subresourceRange = {aspect, baseLevel, levelCount, 0, 1};
+    vkCmdPipelineBarrier(commandBuffer, srcStage, dstStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+}
+
 void TransitionImageLayout(VkImage image, VkImageAspectFlags aspect, VkCommandBuffer commandBuffer,
                            VkImageLayout oldLayout, VkImageLayout newLayout, uint32_t mipLevels) {
     const LayoutTransition masks = DescribeLayoutTransition(oldLayout, newLayout);
     if (!masks.supported) return;
-    VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
-    barrier.oldLayout = oldLayout;
-    barrier.newLayout = newLayout;
-    barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = {aspect, 0, mipLevels, 0, 1};
-    barrier.srcAccessMask = masks.srcAccess;
-    barrier.dstAccessMask = masks.dstAccess;
-    vkCmdPipelineBarrier(commandBuffer, masks.srcStage, masks.dstStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+    RecordImageBarrier(commandBuffer, image, aspect, 0, mipLevels, oldLayout, newLayout, masks.srcAccess,
+                       masks.dstAccess, masks.srcStage, masks.dstStage);
 }
 
 }  // namespace vk

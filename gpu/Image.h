@@ -54,6 +54,11 @@ MemoryAllocation CreateImage(uint32_t width, uint32_t height, uint32_t mips, VkF
                              VkImageUsageFlags usage, VkMemoryPropertyFlags properties, VkImage& out,
                              VkDeviceMemory* memoryOut, bool subAllocated);
 
+/// Records one image barrier on levels [baseLevel, baseLevel + levelCount) of layer 0.
+void RecordImageBarrier(VkCommandBuffer commandBuffer, VkImage image, VkImageAspectFlags aspect, uint32_t baseLevel,
+                        uint32_t levelCount, VkImageLayout from, VkImageLayout to, VkAccessFlags srcAccess,
+                        VkAccessFlags dstAccess, VkPipelineStageFlags srcStage, VkPipelineStageFlags dstStage);
+
 /// Records one image barrier from `oldLayout` to `newLayout` over `mipLevels` levels of layer 0.
 /// Layouts outside the tables are logged and record nothing.
 void TransitionImageLayout(VkImage image, VkImageAspectFlags aspect, VkCommandBuffer commandBuffer,

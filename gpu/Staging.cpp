@@ -165,18 +165,11 @@ void FinishUpload(TextureUpload& upload) {
     textureUploads.pop_front();
 }
 
-void ImageBarrier(VkCommandBuffer commandBuffer, VkImage image, uint32_t level, VkImageLayout from, VkImageLayout to,
+/// A barrier on one colour mip level after a transfer.
+void LevelBarrier(VkCommandBuffer commandBuffer, VkImage image, uint32_t level, VkImageLayout from, VkImageLayout to,
                   VkAccessFlags srcAccess, VkAccessFlags dstAccess, VkPipelineStageFlags dstStage) {
-    VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
-    barrier.oldLayout = from;
-    barrier.newLayout = to;
-    barrier.srcAccessMask = srcAccess;
-    barrier.dstAccessMask = dstAccess;
-    barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, level, 1, 0, 1};
-    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, dstStage, 0, 0, nullptr, 0, nullptr, 1,
-                         &barrier);
+    RecordImageBarrier(commandBuffer, image, VK_IMAGE_ASPECT_COLOR_BIT, level, 1, from, to, srcAccess, dstAccess,
+                       VK_PIPELINE_STAGE_TRANSFER_BIT, dstStage);
 }
 
 }  // namespace
@@ -275,7 +268,7 @@ void GenerateMipmaps(VkImage image, int32_t width, int32_t height, uint32_t mipL
     VkCommandBuffer commandBuffer = BeginSingleTimeCommands();
     int32_t w = width, h = height;
     for (uint32_t i = 1; i < mipLevels; ++i) {
-        ImageBarrier(commandBuffer, image, i - 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+        LevelBarrier(commandBuffer, image, i - 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT,
                      VK_PIPELINE_STAGE_TRANSFER_BIT);
         VkImageBlit blit{};
@@ -285,13 +278,13 @@ void GenerateMipmaps(VkImage image, int32_t width, int32_t height, uint32_t mipL
         blit.dstOffsets[1] = {w > 1 ? w / 2 : 1, h > 1 ? h / 2 : 1, 1};
         vkCmdBlitImage(commandBuffer, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, image,
                        VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &blit, VK_FILTER_LINEAR);
-        ImageBarrier(commandBuffer, image, i - 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+        LevelBarrier(commandBuffer, image, i - 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_READ_BIT, VK_ACCESS_SHADER_READ_BIT,
                      VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
         if (w > 1) w /= 2;
         if (h > 1) h /= 2;
     }
-    ImageBarrier(commandBuffer, image, mipLevels - 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+    LevelBarrier(commandBuffer, image, mipLevels - 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                  VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT,
                  VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
     EndSingleTimeCommands(commandBuffer, nullptr, 0, nullptr);

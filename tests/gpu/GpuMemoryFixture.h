@@ -11,6 +11,7 @@
 #include "gpu/Buffer.h"
 #include "gpu/FrameTransfers.h"
 #include "gpu/GpuMemory.h"
+#include "gpu/Image.h"
 #include "gpu/SingleTimeCommands.h"
 #include "gpu/Staging.h"
 #include "tests/gpu/EngineWindowFixture.h"
@@ -102,16 +103,8 @@ private:
 
     static void LevelBarrier(VkCommandBuffer cmd, VkImage image, uint32_t level, VkImageLayout from, VkImageLayout to,
                              VkAccessFlags srcAccess, VkAccessFlags dstAccess) {
-        VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
-        barrier.oldLayout = from;
-        barrier.newLayout = to;
-        barrier.srcAccessMask = srcAccess;
-        barrier.dstAccessMask = dstAccess;
-        barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.image = image;
-        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, level, 1, 0, 1};
-        vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0,
-                             nullptr, 0, nullptr, 1, &barrier);
+        vk::RecordImageBarrier(cmd, image, VK_IMAGE_ASPECT_COLOR_BIT, level, 1, from, to, srcAccess, dstAccess,
+                               VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
     }
 };
 
