@@ -79,8 +79,9 @@ void SubmitStaging(bool signal) {
     else if (signal) stagingSignalPending = true;
 }
 
-/// Records the staged copies, one vkCmdCopyBuffer per run of copies into the same buffer. A
-/// copy that overlaps bytes already written in this batch gets a transfer barrier first.
+/// Records the staged copies, one vkCmdCopyBuffer per run of copies into the same buffer, with
+/// adjacent copies merged. A copy that overlaps bytes already written in this batch gets a
+/// transfer barrier first.
 void RecordStagedCopies(VkCommandBuffer commandBuffer) {
     std::vector<VkBufferCopy> regions;
     BufferResource* current = nullptr;
@@ -114,7 +115,12 @@ void RecordStagedCopies(VkCommandBuffer commandBuffer) {
             target->batchStart = std::min(target->batchStart, copy.destinationOffset);
             target->batchEnd = std::max(target->batchEnd, end);
         }
-        regions.push_back({copy.stagingOffset, copy.destinationOffset, copy.size});
+        // Writes that continue the previous one in both buffers become one region.
+        if (!regions.empty() && regions.back().srcOffset + regions.back().size == copy.stagingOffset &&
+            regions.back().dstOffset + regions.back().size == copy.destinationOffset)
+            regions.back().size += copy.size;
+        else
+            regions.push_back({copy.stagingOffset, copy.destinationOffset, copy.size});
     }
     emit();
 }
