@@ -1,6 +1,6 @@
 #pragma once
-// A 2D image with its own device memory, made with plain Vulkan calls. The depth buffers use it
-// until the GPU memory allocator takes image memory over behind the same two functions.
+// A 2D image with memory of its own (depth buffers): made through vk::CreateImage, so its
+// memory is counted in the allocated and in-use statistics until it is destroyed.
 #include <vulkan/vulkan.h>
 
 #include <cstdint>
@@ -14,11 +14,8 @@ struct DedicatedImage {
     VkDeviceSize size = 0;  ///< bytes of `memory`
 };
 
-/// Index of a memory type in `typeBits` with every `properties` flag; -1 when there is none.
-int32_t FindMemoryType(uint32_t typeBits, VkMemoryPropertyFlags properties);
-
-/// Creates a single-mip, single-layer, optimally tiled 2D image and binds fresh memory with
-/// `properties` to it. On failure logs, destroys what was made and leaves `out` empty.
+/// Creates a single-mip, single-layer, optimally tiled 2D image (Graphics::sampleCount samples)
+/// and binds fresh memory with `properties` to it. On failure logs and leaves `out` empty.
 bool CreateDedicatedImage(uint32_t width, uint32_t height, VkFormat format, VkImageUsageFlags usage,
                           VkMemoryPropertyFlags properties, DedicatedImage& out);
 

@@ -9,9 +9,12 @@
 
 #include "core/Config.h"
 #include "core/CrashLog.h"
+#include "core/EngineState.h"
 #include "core/Fatal.h"
 #include "core/Log.h"
+#include "gpu/BufferPools.h"
 #include "gpu/FrameCommands.h"
+#include "gpu/FrameTransfers.h"
 #include "gpu/Swapchain.h"
 #include "gpu/Window.h"
 #include "gpu/WindowList.h"
@@ -339,6 +342,8 @@ bool CreateSyncObjects(orv::Window& window, bool firstWindow) {
 void ShutdownDevice() {
     if (device) {
         vkDeviceWaitIdle(device);
+        Graphics::ClearBufferPools();
+        ShutdownGpuMemory();
         if (Graphics::mainRenderPass) vkDestroyRenderPass(device, Graphics::mainRenderPass, nullptr);
         DestroyFrameCommands();
         if (stagingFence) vkDestroyFence(device, stagingFence, nullptr);
@@ -361,6 +366,8 @@ void ShutdownDevice() {
     graphicsQueue = presentQueue = VK_NULL_HANDLE;
     Graphics::deviceInitialised = false;
     Graphics::mainWindow = nullptr;
+    // Buffer handles released from now on have no device to queue their release for.
+    orv::EngineStatus::SetTerminated(true);
 }
 
 }  // namespace vk

@@ -8,7 +8,9 @@
 #include "core/Config.h"
 #include "core/Fatal.h"
 #include "core/Log.h"
+#include "gpu/BufferPools.h"
 #include "gpu/FrameCommands.h"
+#include "gpu/GpuMemory.h"
 #include "gpu/RenderPass.h"
 #include "gpu/Swapchain.h"
 #include "gpu/VulkanDevice.h"
@@ -121,8 +123,10 @@ int CreateWindow(const std::string& title, int width, int height, bool fullscree
 
     if (!deviceInitialised) mainWindow = window;
     if (!vk::InitVulkan(*window, deviceInitialised)) FatalError("Vulkan init failed. Device not compatible.");
-    // The memory pools and per-object buffer pools are made here, before the main render pass,
-    // once the allocator exists.
+    if (!deviceInitialised) {
+        vk::InitMemory();
+        InitBufferPools();
+    }
     if (!deviceInitialised)
         vk::CreateRenderPass(mainRenderPass, VK_ATTACHMENT_LOAD_OP_CLEAR, VK_ATTACHMENT_LOAD_OP_CLEAR, false, false,
                              true);

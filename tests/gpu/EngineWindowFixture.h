@@ -13,7 +13,8 @@
 #include "core/Color.h"
 #include "core/Config.h"
 #include "core/EngineState.h"
-#include "gpu/DedicatedImage.h"
+#include "gpu/GpuMemory.h"
+#include "gpu/Image.h"
 #include "gpu/FrameCommands.h"
 #include "gpu/Swapchain.h"
 #include "gpu/VulkanDevice.h"
@@ -138,15 +139,8 @@ private:
     static void Transition(VkCommandBuffer cmd, VkImage image, VkImageLayout from, VkImageLayout to,
                            VkPipelineStageFlags srcStage, VkAccessFlags srcAccess, VkPipelineStageFlags dstStage,
                            VkAccessFlags dstAccess) {
-        VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
-        barrier.oldLayout = from;
-        barrier.newLayout = to;
-        barrier.srcAccessMask = srcAccess;
-        barrier.dstAccessMask = dstAccess;
-        barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.image = image;
-        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        vkCmdPipelineBarrier(cmd, srcStage, dstStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+        vk::RecordImageBarrier(cmd, image, VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, from, to, srcAccess, dstAccess, srcStage,
+                               dstStage);
     }
 
     void RecordReadback(orv::Window& window, VkCommandBuffer cmd) {

@@ -3,11 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstring>
 
 // The Vulkan loader and drivers are built without frame pointers: the fast unwinder stops inside
 // them, so their leaks would not match the module suppressions in scripts/lsan.supp.
-extern "C" const char* __lsan_default_options() { return "fast_unwind_on_malloc=0"; }
+//
+// GPU test programs (test_<folder>_gpu) cannot unwind slowly: lavapipe compiles every draw, blit
+// or compute shader with LLVM's JIT, which registers the code's unwind tables while holding
+// libgcc's frame lock and allocates meanwhile; a slow unwind of that allocation takes the same
+// lock and the program deadlocks. There the leak check is off; the GPU tests check device memory
+// through the allocator's statistics instead.
+extern "C" const char* __lsan_default_options() {
+    static char self[4096];
+    // A raw system call: this runs before the sanitizer's interceptors are ready.
+    const long length = syscall(SYS_readlink, "/proc/self/exe", self, sizeof(self) - 1);
+    const bool gpuProgram = length > 4 && std::strncmp(self + length - 4, "_gpu", 4) == 0;
+    return gpuProgram ? "detect_leaks=0" : "fast_unwind_on_malloc=0";
+}
 
 namespace orv::test {
 

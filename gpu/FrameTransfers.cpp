@@ -1,0 +1,34 @@
+#include "gpu/FrameTransfers.h"
+
+#include "gpu/Buffer.h"
+#include "gpu/DeferredDestruction.h"
+#include "gpu/FrameCommands.h"
+#include "gpu/GpuMemory.h"
+#include "gpu/Staging.h"
+#include "gpu/VulkanDevice.h"
+#include "gpu/WindowList.h"
+
+namespace vk {
+
+void FlushFrameTransfers() {
+    vkWaitForFences(device, 1, &stagingFence, VK_TRUE, UINT64_MAX);
+    for (VkFence fence : Graphics::inFlightFences)
+        if (fence) vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX);
+    vkResetCommandBuffer(stagingCommandBuffer, 0);
+    BeginCommandBuffer(stagingCommandBuffer);
+    Graphics::ProcessBufferCommands();
+    DestroyQueuedObjects();
+    FlushStaging(true, false, 1);
+    if (!textureUploads.empty()) StageTextures();
+    frameArena.Reset();
+}
+
+void ShutdownGpuMemory() {
+    if (!IsMemoryInitialised()) return;
+    CloseStaging();
+    DestroyQueuedObjects();
+    Graphics::ProcessBufferCommands();
+    ShutdownMemory();
+}
+
+}  // namespace vk

@@ -1,0 +1,49 @@
+// Buffer handles without a device: sharing, and what the last release does before creation and
+// after device teardown.
+#include <gtest/gtest.h>
+
+#include "core/EngineState.h"
+#include "core/Log.h"
+#include "gpu/Buffer.h"
+
+namespace {
+
+class BufferHandle : public testing::Test {
+protected:
+    void SetUp() override {
+        Orv::RegisterMainThread();
+        Graphics::bufferCommands.clear();
+    }
+    void TearDown() override { orv::EngineStatus::SetTerminated(false); }
+};
+
+TEST_F(BufferHandle, CopiesShareAResourceAndNullAssignmentLeavesNone) {
+    vk::Buffer first;
+    EXPECT_TRUE(first.IsNull());
+    EXPECT_TRUE(first == nullptr);
+    vk::Buffer second = first;
+    EXPECT_TRUE(second == first);
+    EXPECT_EQ(first.Resource()->refCount, 2u);
+    second = nullptr;
+    EXPECT_EQ(second.Resource(), nullptr);
+    EXPECT_TRUE(second.IsNull());
+    EXPECT_EQ(first.Resource()->refCount, 1u);
+}
+
+TEST_F(BufferHandle, ANeverCreatedBufferGoesWithoutQueueingAnything) {
+    { vk::Buffer unused; }
+    EXPECT_TRUE(Graphics::bufferCommands.empty());
+}
+
+TEST_F(BufferHandle, ACreatedBufferReleasedAfterTeardownIsReported) {
+    auto* buffer = new vk::Buffer();
+    buffer->Resource()->flags &= static_cast<uint8_t>(~vk::BufferResource::kNull);  // as if created
+    orv::EngineStatus::SetTerminated(true);
+    delete buffer;
+    EXPECT_TRUE(Graphics::bufferCommands.empty());
+    auto history = orv::Debug::CopyErrorHistory();
+    ASSERT_EQ(history.Count(), 1u);
+    EXPECT_EQ(history.At(0), "vk::Buffer | You forgot to delete a buffer before application closed.");
+}
+
+}  // namespace
