@@ -57,6 +57,7 @@ std::vector<VkWriteDescriptorSet> pendingWrites;
 std::vector<VkDescriptorBufferInfo> pendingBufferInfos;
 std::vector<VkDescriptorImageInfo> pendingImageInfos;
 std::vector<bool> pendingWriteIsBuffer;
+std::vector<VkDescriptorSet> releasedSets;
 
 bool CreateDescriptorPool() {
     // Every type a reflected shader can declare, storage blocks included.
@@ -114,6 +115,7 @@ void DescriptorPoolRelease(DescriptorSetRecord& record) {
                                    " allocations.  This usually (or always?) means a double deletion occurred.  "
                                    "Application may experience visual corruption.",
                                "OrvEngine");
+    releasedSets.push_back(record.set);
     record.poolIndex = -1;
     record.set = VK_NULL_HANDLE;
 }
@@ -180,13 +182,19 @@ void QueueDescriptorWrite(const VkWriteDescriptorSet& write) {
 }
 
 void FlushDescriptorWrites() {
-    size_t buffers = 0, images = 0;
+    // A released set keeps its handle until its pool is reset (here, after the writes), so a
+    // handle in the list cannot belong to a set allocated since.
+    std::sort(releasedSets.begin(), releasedSets.end());
+    size_t buffers = 0, images = 0, kept = 0;
     for (size_t i = 0; i < pendingWrites.size(); ++i) {
+        VkWriteDescriptorSet write = pendingWrites[i];
         if (pendingWriteIsBuffer[i])
-            pendingWrites[i].pBufferInfo = &pendingBufferInfos[buffers++];
+            write.pBufferInfo = &pendingBufferInfos[buffers++];
         else
-            pendingWrites[i].pImageInfo = &pendingImageInfos[images++];
+            write.pImageInfo = &pendingImageInfos[images++];
+        if (!std::binary_search(releasedSets.begin(), releasedSets.end(), write.dstSet)) pendingWrites[kept++] = write;
     }
+    pendingWrites.resize(kept);
     Device().UpdateSets(pendingWrites);
     for (int32_t index : poolsToReset) {
         if (descriptorPools[index].liveSets != 0) continue;
@@ -194,6 +202,7 @@ void FlushDescriptorWrites() {
             LogError("Failed to reset VkDescriptorPool. Memory usage will be increased, and may result in a leak.");
     }
     poolsToReset.clear();
+    releasedSets.clear();
     pendingWriteIsBuffer.clear();
     pendingImageInfos.clear();
     pendingBufferInfos.clear();
@@ -205,6 +214,7 @@ void DestroyDescriptorPools() {
         if (entry.pool != VK_NULL_HANDLE) Device().DestroyPool(entry.pool);
     descriptorPools.clear();
     poolsToReset.clear();
+    releasedSets.clear();
 }
 
 }  // namespace vk

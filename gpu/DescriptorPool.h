@@ -47,6 +47,9 @@ extern std::vector<VkWriteDescriptorSet> pendingWrites;  ///< queued writes, in 
 extern std::vector<VkDescriptorBufferInfo> pendingBufferInfos;
 extern std::vector<VkDescriptorImageInfo> pendingImageInfos;
 extern std::vector<bool> pendingWriteIsBuffer;  ///< per queued write: buffer info (true) or image info
+/// Sets released since the last flush: their queued writes are dropped (their layout may be
+/// gone, and nothing may bind them any more).
+extern std::vector<VkDescriptorSet> releasedSets;
 
 }  // namespace vk
 
@@ -124,8 +127,8 @@ void WriteImageDescriptor(const orv::DescriptorSetHandle& handle, uint32_t bindi
                           VkImageView view, VkImageLayout layout);
 /// Queues a copy of `write` and of its one info. More than one descriptor is fatal.
 void QueueDescriptorWrite(const VkWriteDescriptorSet& write);
-/// Applies every queued write in one call, then resets the pools whose count is still 0, and
-/// empties the queues. Once per frame and at shutdown.
+/// Applies every queued write in one call (except writes to sets released since), then resets
+/// the pools whose count is still 0, and empties the queues. Once per frame and at shutdown.
 void FlushDescriptorWrites();
 /// Destroys every pool and forgets the lists (shutdown).
 void DestroyDescriptorPools();

@@ -230,7 +230,7 @@ void Pipeline::Build(const VkRenderPass* renderPass, const PipelineSettings& set
     vertexModule = settings.vertexModule;
     fragmentModule = settings.fragmentModule;
     depthWrite = settings.depthWrite;
-    depthCompareOp = settings.depthTest ? settings.depthCompareOp : VK_COMPARE_OP_ALWAYS;
+    depthCompareOp = settings.depthTest ? settings.depthCompareOp : uint32_t(VK_COMPARE_OP_ALWAYS);
     cullMode = settings.cullMode;
 
     VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
