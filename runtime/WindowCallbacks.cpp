@@ -8,6 +8,7 @@
 #include "gpu/Swapchain.h"
 #include "gpu/WindowEvents.h"
 #include "gpu/WindowList.h"
+#include "runtime/Input.h"
 
 namespace Orv {
 
@@ -42,12 +43,16 @@ void InstallWindowCallbacks(GLFWwindow* handle) {
     glfwSetWindowSizeCallback(handle, WindowSizeCallback);
     glfwSetWindowIconifyCallback(handle, WindowIconifyCallback);
     glfwSetWindowFocusCallback(handle, WindowFocusCallback);
+    glfwSetKeyCallback(handle, KeyCallback);
+    glfwSetScrollCallback(handle, ScrollCallback);
 }
 
 void RemoveWindowCallbacks(GLFWwindow* handle) {
     glfwSetWindowSizeCallback(handle, nullptr);
     glfwSetWindowIconifyCallback(handle, nullptr);
     glfwSetWindowFocusCallback(handle, nullptr);
+    glfwSetKeyCallback(handle, nullptr);
+    glfwSetScrollCallback(handle, nullptr);
 }
 
 void WindowSizeCallback(GLFWwindow* handle, int width, int height) {
