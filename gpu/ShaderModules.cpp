@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "gpu/ShaderBundle.h"
 #include "gpu/VulkanDevice.h"
+#include "resources/Resources.h"
 
 namespace Graphics {
 
@@ -43,9 +44,20 @@ std::vector<uint8_t> LoadDiskFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<std::string> ListResourceShaders() {
+    std::vector<orv::Resources::ListEntry> entries;
+    orv::Resources::ListFiles(kShaderFolder, true, entries);
+    std::vector<std::string> paths;
+    for (const orv::Resources::ListEntry& entry : entries)
+        if (entry.isFile) paths.push_back(entry.path);
+    return paths;
+}
+
+std::vector<uint8_t> LoadResourceBytes(const std::string& path) { return orv::Resources::LoadBytesUnchecked(path); }
+
 }  // namespace
 
-ShaderFileSource shaderFileSource;
+ShaderFileSource shaderFileSource{ListResourceShaders, LoadResourceBytes};
 std::unordered_map<std::string, orv::ShaderModule*> shaderModules;
 
 void SetShaderFolder(const std::string& folder) {
@@ -67,10 +79,6 @@ std::string ShaderNameFromPath(const std::string& path) {
 }
 
 void LoadShaders() {
-    if (!shaderFileSource.listFiles || !shaderFileSource.loadBytes) {
-        LogError("No shader source set: shader bundles were not loaded");
-        return;
-    }
     for (const std::string& path : shaderFileSource.listFiles())
         if (FileExtension(path) == ".shader") LoadShaderBundle(path);
 }

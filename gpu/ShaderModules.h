@@ -22,8 +22,8 @@ struct ShaderModule {
 
 namespace Graphics {
 
-/// Where bundles are read from. The engine reads the resource folder "Shaders" through the
-/// resource system; until that is wired, a folder on disk stands in (see SetShaderFolder).
+/// Where bundles are read from: the resource folder "Shaders" through orv::Resources (ListFiles,
+/// LoadBytesUnchecked) by default; tests and tools point it at a folder on disk instead.
 struct ShaderFileSource {
     /// Every file under "Shaders", recursively, as resource paths ("Shaders/ui/button.shader").
     std::vector<std::string> (*listFiles)() = nullptr;
@@ -31,7 +31,7 @@ struct ShaderFileSource {
     std::vector<uint8_t> (*loadBytes)(const std::string& path) = nullptr;
 };
 
-/// The source LoadShaders uses.
+/// The source LoadShaders uses; the resource system by default.
 extern ShaderFileSource shaderFileSource;
 /// Points shaderFileSource at `folder` on disk, standing for the resource folder "Shaders"
 /// (resource paths "Shaders/<relative path>" map to "<folder>/<relative path>").
