@@ -1,17 +1,4 @@
 #version 450
-// Unlit, single-colour geometry: the common 32-byte mesh vertex (position, normal, uv).
-layout(location = 0) in vec3 inPosition;
-layout(location = 1) in vec3 inNormal;
-layout(location = 2) in vec2 inUv;
-
-layout(push_constant) uniform Push {
-    mat4 mvp;
-    vec4 color;
-} pc;
-
-layout(location = 0) out vec4 outColor;
-
-void main() {
-    gl_Position = pc.mvp * vec4(inPosition, 1.0);
-    outColor = pc.color;
-}
+#extension GL_GOOGLE_include_directive : require
+// Untextured geometry in one colour ("unlit color" and "unlit color transparent").
+#include "Position.vert.inc"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "core/Color.h"
@@ -70,9 +71,12 @@ protected:
     }
 
     /// Polls events, runs the window event queue (after `elapsed` seconds of frame time), then
-    /// clears and presents one frame. With `pixels`, the presented image is read back.
+    /// clears and presents one frame. With `pixels`, the presented image is read back. `before`
+    /// records into the frame's command buffer ahead of the render pass, `inPass` inside it.
     /// Returns whether the frame was drawn.
-    bool DrawFrame(const orv::Color& clear, std::vector<Bgra>* pixels = nullptr, float elapsed = 0.0f) {
+    using Recorder = std::function<void(VkCommandBuffer)>;
+    bool DrawFrame(const orv::Color& clear, std::vector<Bgra>* pixels = nullptr, float elapsed = 0.0f,
+                   const Recorder& before = nullptr, const Recorder& inPass = nullptr) {
         glfwPollEvents();
         orv::Window& window = *Graphics::mainWindow;
         orv::Window::FrameTick(window, elapsed);
@@ -83,7 +87,9 @@ protected:
         VkCommandBuffer cmd = vk::frameCommandBuffer;
         vkResetCommandBuffer(cmd, 0);
         vk::BeginCommandBuffer(cmd);
+        if (before) before(cmd);
         vk::BeginWindowRenderPass(frame, cmd, clear);
+        if (inPass) inPass(cmd);
         vkCmdEndRenderPass(cmd);
         if (pixels) RecordReadback(window, cmd);
         vk::EndCommandBuffer(cmd);
