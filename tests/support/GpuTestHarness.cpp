@@ -5,6 +5,10 @@
 #include <atomic>
 #include <cstring>
 
+// The Vulkan loader and drivers are built without frame pointers: the fast unwinder stops inside
+// them, so their leaks would not match the module suppressions in scripts/lsan.supp.
+extern "C" const char* __lsan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace orv::test {
 
 namespace {

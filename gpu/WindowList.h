@@ -1,0 +1,53 @@
+#pragma once
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gpu/Window.h"
+
+struct GLFWmonitor;
+
+namespace Graphics {
+
+/// Every live window, in creation order; index 0 is the main window.
+extern std::vector<orv::Window*> windows;
+/// The first window created (the one that brought the device up).
+extern orv::Window* mainWindow;
+/// Number of live windows; the size of inFlightFences.
+extern int32_t windowCount;
+/// Id of the next window created.
+extern int32_t nextWindowId;
+/// Set once the first window has brought up the device; cleared when the device is shut down.
+extern bool deviceInitialised;
+/// Swapchain rebuilds and fullscreen switches waiting for the next ProcessWindowEvents.
+extern std::vector<orv::WindowEvent> windowEvents;
+/// The in-flight fence of every window, in list order.
+extern std::vector<VkFence> inFlightFences;
+/// How window drawable sizes follow window sizes; 3 after SetDefaults.
+extern orv::WindowScaleMode windowScaleMode;
+/// The command buffer every window submission runs (points at vk::frameCommandBuffer).
+extern VkCommandBuffer* pCommandBuffers;
+
+/// First step of graphics start-up: binds pCommandBuffers and sets the scale mode to 3.
+void SetDefaults();
+
+/// Opens a window, brings the device up with the first one, builds its swapchain,
+/// depth buffer and framebuffers. Returns its index in `windows`. Fatal when there is no
+/// monitor or the device cannot serve the window.
+int CreateWindow(const std::string& title, int width, int height, bool fullscreen);
+
+/// Applies the window's `fullscreen` flag: on covers `monitor` borderless and on top; off
+/// restores `windowedSize` centred on `monitor`, decorated and not on top.
+void ApplyFullscreenState(orv::Window& window, GLFWmonitor* monitor);
+
+/// Closes a window and destroys its device objects, after the device went idle.
+void DestroyWindow(orv::Window* window);
+
+}  // namespace Graphics
+
+namespace vk {
+/// Rebuilds Graphics::inFlightFences from the window list.
+void RebuildFenceArray();
+}  // namespace vk
