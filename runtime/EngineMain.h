@@ -34,6 +34,10 @@ namespace EngineMain {
 /// ("unknown exception" for non-standard ones) and ends the process with exit code 1.
 int GuardedStart(OrvEngineStartInfo& info);
 
+/// The program's run as its entry makes it: GuardedStart, then the exit code: 0 after a normal
+/// end, 1 when start-up got no main window (a crash exits with 1 inside GuardedStart).
+int RunProgram(OrvEngineStartInfo& info);
+
 /// The whole engine run: start-up in its fixed order (with checkpoints), the application's
 /// before-first-frame callback, the main loop, shutdown and a config.ini save when a setting
 /// changed. Returns 0 after a normal end, -1 when the main window has no GLFW handle. A null
@@ -59,8 +63,5 @@ void Shutdown();
 /// The console's quit: prints "quiting..." and asks the main loop to end after this frame, so
 /// the run ends through the normal end of start-up (shutdown, config.ini save, exit code 0).
 void ConsoleQuit();
-
-/// Tests only: back to the state of program load (start information, callbacks stay).
-void ResetForTests();
 
 }  // namespace EngineMain

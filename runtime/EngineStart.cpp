@@ -174,6 +174,11 @@ int GuardedStart(OrvEngineStartInfo& info) {
     }
 }
 
+int RunProgram(OrvEngineStartInfo& info) {
+    // A start-up that got no main window is a failure of the program, not a normal end.
+    return GuardedStart(info) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
 void ExitAfterMainWindowClosed() {
     Shutdown();
     Config::SaveIfDirty();
@@ -184,12 +189,6 @@ void ExitAfterMainWindowClosed() {
 void ConsoleQuit() {
     Log("quiting...");
     Orv::Quit();
-}
-
-void ResetForTests() {
-    startInfo = OrvEngineStartInfo{};
-    Orv::mainGlfwWindow = nullptr;
-    Orv::splashRunning = false;
 }
 
 }  // namespace EngineMain

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/EngineState.h"
-#include "core/platform/Platform.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineMain.h"
 
@@ -33,6 +32,5 @@ int main(int argc, char** argv) {
     // empty frame loop (and says that no callbacks are set).
     const char* headless = std::getenv("ORV_HEADLESS");
     if (headless && std::strcmp(headless, "1") == 0) Orv::SetCallback_FrameUpdate(QuitAfterHeadlessFrames);
-    // A start-up that got no main window is a failure of the program, not a normal end.
-    return EngineMain::GuardedStart(info) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    return EngineMain::RunProgram(info);
 }

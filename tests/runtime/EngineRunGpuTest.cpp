@@ -60,6 +60,8 @@ void ObserveStep(Step step) {
     // Without callbacks the application cannot quit: the third frame's component step does.
     static int componentSteps = 0;
     if (Is("no-callbacks") && step == Step::ComponentUpdates && ++componentSteps == 3) Orv::Quit();
+    // The window exists but start-up finds no handle for it: as if the system gave none.
+    if (Is("no-window") && step == Step::ConstructPendingUniformBuffers) Graphics::mainWindow = nullptr;
     if (scenario == std::string("fail:") + EngineMain::StepName(step)) FatalError("forced failure");
     if (scenario == std::string("throw:") + EngineMain::StepName(step)) throw 42;  // not a std::exception
 }
@@ -111,8 +113,8 @@ int RunEngine(const std::string& argument) {
     }
     OrvEngineStartInfo info;
     info.appName = "engine test host";
-    const int result = EngineMain::GuardedStart(info);
-    Report("start returned " + std::to_string(result) + " terminated " +
+    const int result = EngineMain::RunProgram(info);
+    Report("run returned " + std::to_string(result) + " terminated " +
            std::to_string(orv::EngineStatus::IsTerminated()) + " shutting down " +
            std::to_string(orv::EngineStatus::IsShuttingDown()));
     return result;
@@ -163,7 +165,7 @@ TEST_F(EngineRun, StartsInOrderRunsFramesAndShutsDown) {
     EXPECT_FALSE(Contains(result.err, "frame 6"));
     // The application cleans up while its window and the device still exist.
     EXPECT_TRUE(Contains(result.err, "exit callback: windows 1 device 1\n"));
-    EXPECT_TRUE(Contains(result.err, "start returned 0 terminated 1 shutting down 1\n"));
+    EXPECT_TRUE(Contains(result.err, "run returned 0 terminated 1 shutting down 1\n"));
     // No callbacks are missing, so no warning about them.
     EXPECT_FALSE(Contains(result.out, "No Frame Update callback set"));
     EXPECT_TRUE(Contains(result.out, "Compiled in Game mode! Graphics API: Vulkan 1.1"));
@@ -209,7 +211,7 @@ TEST_F(EngineRun, ClosingTheMainWindowShutsDownAfterThePollSavesConfigAndExitsZe
     EXPECT_TRUE(Contains(result.err, "close callback returned\n"));
     EXPECT_TRUE(Contains(result.err, "exit callback: windows 1 device 1\n"));
     EXPECT_FALSE(Contains(result.err, "frame 4"));
-    EXPECT_FALSE(Contains(result.err, "start returned"));  // the process ended from the loop
+    EXPECT_FALSE(Contains(result.err, "run returned"));  // the process ended from the loop
     EXPECT_TRUE(Contains(orv::test::ReadFile(folder / "config.ini"), "closedAtFrame = 3\n"));
 }
 
@@ -225,10 +227,18 @@ TEST_F(EngineRun, ConsoleQuitEndsThroughTheNormalEndAndSavesEverySetting) {
     ExpectCleanEnd(result);
     EXPECT_TRUE(Contains(result.out, "quiting..."));
     EXPECT_FALSE(Contains(result.err, "frame 3"));
-    EXPECT_TRUE(Contains(result.err, "start returned 0"));
+    EXPECT_TRUE(Contains(result.err, "run returned 0"));
     const std::string config = orv::test::ReadFile(folder / "config.ini");
     EXPECT_TRUE(Contains(config, "setInFrame = 1\n")) << config;
     EXPECT_TRUE(Contains(config, "setInShutdown = 1\n")) << config;
+}
+
+TEST_F(EngineRun, NoMainWindowEndsStartUpWithoutShutdownAndAFailingExitCode) {
+    const auto result = Run("no-window");
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_TRUE(Contains(result.err, "run returned 1 terminated 1 shutting down 0\n")) << result.err;
+    EXPECT_FALSE(Contains(result.out, "Bye! <3"));
+    EXPECT_FALSE(Contains(result.err, "frame 1"));
 }
 
 TEST_F(EngineRun, WithoutCallbacksItWarnsAndRunsAnEmptyLoop) {
