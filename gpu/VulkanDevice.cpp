@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/Config.h"
+#include "core/CrashLog.h"
 #include "core/Fatal.h"
 #include "core/Log.h"
 #include "gpu/FrameCommands.h"
@@ -107,6 +108,7 @@ std::vector<BringUpStep> MakeBringUpSteps(orv::Window& window, bool secondary) {
 bool InitVulkan(orv::Window& window, bool secondary) {
     if (!RunBringUpSteps(MakeBringUpSteps(window, secondary), secondary)) return false;
     vkGetPhysicalDeviceProperties(physicalDevice, &deviceProperties);
+    orv::CrashLog::SetGpuName(deviceProperties.deviceName, sizeof(deviceProperties.deviceName));
     return true;
 }
 

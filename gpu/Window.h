@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Vector.h"
+#include "core/Vector2.h"
 
 struct GLFWwindow;
 

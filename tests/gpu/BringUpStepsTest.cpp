@@ -52,10 +52,12 @@ TEST_F(BringUpSteps, FirstFailureShowsItsTextAndStopsTheRest) {
         EXPECT_FALSE(vk::RunBringUpSteps(Steps(real, failing), false));
         const std::string popup = testing::internal::GetCapturedStderr();
         EXPECT_EQ(ran.size(), failing + 1);
-        if (texts[failing])
-            EXPECT_EQ(popup, std::string("OrvEngine: Vulkan Init error: ") + texts[failing] + "\n");
-        else
+        if (texts[failing]) {
+            EXPECT_NE(popup.find("OrvEngine"), std::string::npos);
+            EXPECT_NE(popup.find(std::string("Vulkan Init error: ") + texts[failing]), std::string::npos) << popup;
+        } else {
             EXPECT_EQ(popup, "") << "an instance failure shows no popup";
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/CrashLog.h"
 #include "gpu/RenderPass.h"
 #include "runtime/WindowCallbacks.h"
 #include "tests/gpu/EngineWindowFixture.h"
@@ -46,6 +47,7 @@ TEST_F(WindowGpuTest, MainWindowPresentsSixtyClearedFrames) {
     EXPECT_EQ(Graphics::inFlightFences[0], window.inFlightFence);
     EXPECT_TRUE(Graphics::deviceInitialised);
     EXPECT_NE(std::string(vk::deviceProperties.deviceName).find("llvmpipe"), std::string::npos);
+    EXPECT_STREQ(orv::CrashLog::gpuName, vk::deviceProperties.deviceName);  // named in a crash log
     EXPECT_EQ(window.swapchainExtent.width, 320u);
     EXPECT_EQ(window.swapchainExtent.height, 240u);
     EXPECT_EQ(window.swapchainFormat, VK_FORMAT_B8G8R8A8_SRGB);

@@ -1,0 +1,89 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+/// The engine's one door to resource files. A resource is named by a path relative to the
+/// resource root (".engine/font", "Shaders/Vertex/x.shader"); it is read from the pack opened at
+/// start-up or, with the override on, from a loose file under "./resources/", which wins.
+///
+/// Every path given here is normalised first ('\\' is '/', empty and "." components dropped,
+/// ".." steps up); an absolute path or one whose ".." leaves the root is refused with a logged
+/// error, so no caller can reach a file outside the resource folder. The state is fixed at Init:
+/// the functions may run on any thread afterwards.
+class Resources {
+public:
+    /// Result of GetFileInfo.
+    struct FileInfo {
+        uint64_t offset = UINT64_MAX;  ///< content start of a file, listing offset of a directory; all bits set when missing
+        uint32_t size = 0;             ///< content bytes (0 for a directory or a missing path)
+        bool isDirectory = false;
+    };
+    /// One listing result.
+    struct ListEntry {
+        std::string path;     ///< relative to the resource root
+        bool isFile = false;
+        uint64_t offset = 0;  ///< pack offset (as GrovPack::Entry gives it), 0 for override files
+        uint32_t size = 0;    ///< content bytes, 0 for a directory
+        bool operator==(const ListEntry&) const = default;
+    };
+
+    /// The override folder, relative to the working folder; listings cut these 12 characters
+    /// off the front of disk paths.
+    static constexpr const char* kOverrideFolder = "./resources/";
+
+    /// Opens the pack `Orv::resourcePackName` in the working folder and fixes the override flag.
+    /// A missing pack, or one that does not open, is fatal ("resources.grov not found!").
+    static void Init(bool override);
+    /// Closes the pack; every lookup afterwards finds nothing.
+    static void Shutdown();
+
+    /// Opens `stream` on the resource, positioned at its first byte, with its byte size and the
+    /// offset of that byte in the opened file. Logs "Could not open file: '<path>'." when there
+    /// is no such resource.
+    static bool OpenFile(const std::filesystem::path& path, std::ifstream& stream, uint32_t& size, uint64_t& offset);
+    /// Where the resource lies in the pack (the override folder is not consulted).
+    static FileInfo GetFileInfo(const std::filesystem::path& path);
+    /// Whether the pack holds a file or directory at `path`.
+    static bool Exists(const std::filesystem::path& path);
+
+    /// The pack's entries under `path` and then, with the override on, the override folder's
+    /// entries whose paths are not listed yet. Each folder level is in name order.
+    static std::vector<ListEntry> List(const std::filesystem::path& path, bool recursive);
+    /// Appends the files (not directories) of List to `out`.
+    static void ListFiles(const std::filesystem::path& path, bool recursive, std::vector<ListEntry>& out);
+    /// Appends the override folder's entries under `path` whose paths `out` does not hold yet.
+    /// Links to folders are listed but not walked into.
+    static void ListOverrideFolder(const std::filesystem::path& path, bool recursive, std::vector<ListEntry>& out);
+
+    /// The resource's bytes; empty on failure, and for anything under "Shaders" (see IsSafePath).
+    static std::vector<uint8_t> LoadBytes(const std::filesystem::path& path);
+    /// LoadBytes without the "Shaders" guard: the shader-bundle loader's way in.
+    static std::vector<uint8_t> LoadBytesUnchecked(const std::filesystem::path& path);
+    /// LoadBytes as text, with each CR that directly precedes an LF dropped.
+    static std::string LoadText(const std::filesystem::path& path);
+
+    /// False, after an error popup, for a path whose first component is "Shaders": the bundles
+    /// there differ between editor and built mode and must go through the shader loader.
+    static bool IsSafePath(const std::filesystem::path& path);
+    /// The components between '/' (or '\\'); empty ones are kept, a trailing separator adds none.
+    static std::vector<std::string> SplitPath(const std::filesystem::path& path);
+    /// The path with every '\\' turned into '/'.
+    static std::string ToSlashPath(const std::filesystem::path& path);
+    /// The normalised form of a resource path ("a/b.txt"; "" is the root), or nothing for an
+    /// absolute path or one whose ".." leaves the root.
+    static std::optional<std::string> NormalizePath(const std::filesystem::path& path);
+
+    /// Text of a file on the disk (not a resource path), CR before LF dropped; empty on failure.
+    static std::string ReadDiskText(const std::filesystem::path& path);
+};
+
+/// `bytes` as text with each CR directly followed by an LF dropped; other bytes unchanged.
+std::string DropCarriageReturnsBeforeLineFeeds(const std::vector<uint8_t>& bytes);
+
+}  // namespace orv
