@@ -8,6 +8,7 @@
 #include "gpu/FrameCommands.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
+#include "resources/Resources.h"
 #include "runtime/ClearFrame.h"
 #include "runtime/EngineMain.h"
 #include "runtime/StartupSettings.h"
@@ -62,6 +63,7 @@ void SetStepObserverForTests(StepObserver observer) { stepObserver = observer; }
 void RunStep(Step step, [[maybe_unused]] int argument) {
     if (stepObserver) stepObserver(step);
     switch (step) {
+        case Step::ResourcesInit: orv::Resources::Init(StartInfo().resourceOverride); return;
         case Step::SystemInit: orv::System::Init(); return;
         case Step::GraphicsDefaults: Graphics::SetDefaults(); return;
         case Step::CreateMainWindow: OpenMainWindow(); return;
@@ -76,13 +78,13 @@ void RunStep(Step step, [[maybe_unused]] int argument) {
         case Step::DestroyWindows: DestroyWindows(); return;
         // Also destroys the main render pass and the frame command objects.
         case Step::ShutdownDevice: vk::ShutdownDevice(); return;
+        case Step::ResourcesShutdown: orv::Resources::Shutdown(); return;
         case Step::EndWindowSystem: EndWindowSystem(); return;
 
         // ---- Still to come ------------------------------------------------------------------
         // These subsystems are not built yet, so their steps are skipped (start-up and the
         // main loop still record the checkpoints around them). Wiring one: move its case above
         // this block with the call noted beside it.
-        case Step::ResourcesInit:                   // orv::Resources::Init(StartInfo().resourceOverride)
         case Step::ConstructPendingUniformBuffers:  // Graphics::ConstructPendingUniformBuffers()
         case Step::LoadShaders:                     // Graphics::LoadShaders()
         case Step::AddEnginePipelines:              // reserve 1000 pipelines; Graphics::AddEnginePipelines()
@@ -130,7 +132,6 @@ void RunStep(Step step, [[maybe_unused]] int argument) {
         case Step::DestroyDescriptorPools:          // vk::DestroyDescriptorPools()
         case Step::TaskShutdown:                    // orv::Task::Shutdown()
         case Step::FactoryHubShutdown:              // orv::FactoryHub::Shutdown()
-        case Step::ResourcesShutdown:               // orv::Resources::Shutdown()
         case Step::Count: return;
     }
 }

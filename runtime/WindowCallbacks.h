@@ -3,7 +3,7 @@
 // display settings that reach the swapchain through the window event queue.
 #include <cstdint>
 
-#include "core/Vector.h"
+#include "core/Vector2.h"
 #include "runtime/AppCallbacks.h"
 
 struct GLFWwindow;

@@ -126,11 +126,14 @@ const bool registered = orv::test::RegisterChildEntry("engine", RunEngine);
 
 class EngineRun : public ::testing::Test {
 protected:
-    /// Runs the child application in a fresh folder holding a config.ini with validation on and
-    /// a small window, plus `extraConfig` lines.
-    orv::test::ChildResult Run(const std::string& what, const std::string& extraConfig = "") {
-        orv::test::WriteFile(folder / "config.ini",
-                             "vulkanValidationLayers = 1\nwindowRes_X = 320\nwindowRes_Y = 240\n" + extraConfig);
+    /// Runs the child application in a fresh folder holding the built resource pack and a
+    /// config.ini with validation on and a small window.
+    orv::test::ChildResult Run(const std::string& what, bool withPack = true) {
+        std::filesystem::remove(folder / "resources.grov");
+        if (withPack)
+            std::filesystem::copy_file(std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov",
+                                       folder / "resources.grov");
+        orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = 320\nwindowRes_Y = 240\n");
         return orv::test::RunChild(folder.path, "engine", what);
     }
 
@@ -174,21 +177,23 @@ TEST_F(EngineRun, StartsInOrderRunsFramesAndShutsDown) {
 TEST_F(EngineRun, FailureAtAStartUpStepLeavesACrashLogEndingAtItsCheckpoint) {
     struct Case {
         const char* what;
+        bool withPack;
         const char* message;
         const char* checkpoints;  // the crash log's checkpoint lines after "engineStart"
     };
     const Case cases[] = {
-        {"fail:SystemInit", "forced failure", "Resources_Init System_Init"},
-        {"fail:CreateMainWindow", "forced failure", "Resources_Init System_Init Graphics_Init"},
-        {"fail:TaskInit", "forced failure", "Resources_Init System_Init Graphics_Init Canvas_Init Task_Init"},
-        {"throw:CommandConsoleInit", "unknown exception",
+        {"frames", false, "resources.grov not found!", "Resources_Init"},
+        {"fail:SystemInit", true, "forced failure", "Resources_Init System_Init"},
+        {"fail:CreateMainWindow", true, "forced failure", "Resources_Init System_Init Graphics_Init"},
+        {"fail:TaskInit", true, "forced failure", "Resources_Init System_Init Graphics_Init Canvas_Init Task_Init"},
+        {"throw:CommandConsoleInit", true, "unknown exception",
          "Resources_Init System_Init Graphics_Init Canvas_Init Task_Init FactoryHub_Init FontRasterizer_Init "
          "Texture_Init Orv_Init Mesh_Init Material_Init Blitting_Init VkRender_Init Debug_Init CommandConsole_Init"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.message);
         std::filesystem::remove(folder / "Crash Log.txt");
-        const auto result = Run(c.what);
+        const auto result = Run(c.what, c.withPack);
         EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
         const std::string log = orv::test::ReadFile(folder / "Crash Log.txt");
         EXPECT_EQ(log.rfind(std::string("Fatal Error: ") + c.message + "\n", 0), 0u) << log;
