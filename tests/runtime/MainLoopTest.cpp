@@ -28,11 +28,12 @@ public:
     double pollStep = 0.001;    ///< seconds each poll takes
     double drawableFrom = 0.0;  ///< the main window has no drawable area before this time
     int polls = 0;
+    int quitAtPoll = -1;        ///< a close request recorded by this poll (as the close callback does)
 
     double Now() override { return time; }
     void PollEvents() override {
-        ++polls;
         time += pollStep;
+        if (++polls == quitAtPoll) Orv::Quit();
     }
     bool MainWindowHasArea() override { return time >= drawableFrom; }
     bool MainWindowShouldClose() override { return false; }
@@ -149,6 +150,14 @@ TEST_F(MainLoop, AMinimisedMainWindowRunsNoFramesUntilRestored) {
     EXPECT_GE(starts[0], scripted.drawableFrom);
     EXPECT_GE(scripted.polls, 500);  // it kept polling meanwhile
     EXPECT_EQ(Orv::GetFrameCount(), 3);
+}
+
+TEST_F(MainLoop, ARequestEndsTheLoopWhileTheMainWindowIsMinimised) {
+    scripted.drawableFrom = 1e9;  // never restored
+    scripted.quitAtPoll = 50;
+    Run([](int) { return true; });
+    EXPECT_EQ(scripted.polls, 50);
+    EXPECT_EQ(Orv::GetFrameCount(), 0);
 }
 
 TEST_F(MainLoop, QuitOrStopEndsTheLoopAfterTheFramesEndSteps) {
