@@ -1,6 +1,7 @@
 // Frame overhead: the engine's empty frame (main loop, window tick, the frame stages, the
 // clear-and-present stand-in of the frame driver) against a bare GLFW + Vulkan loop that only
 // clears and presents, on windows of the same size and the same present mode, in one run.
+// The bare loop's frames run in blocks between blocks of engine frames.
 // Needs a display (bench.sh runs it under Xvfb when there is none).
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,53 +25,16 @@
 
 namespace {
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 540;
+// Two windows side by side on the 1280 x 720 Xvfb screen: an overlapped window would present
+// only its visible part, which flatters whichever loop is covered.
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
 constexpr int kWarmupFrames = 60;
-constexpr int kMeasuredFrames = 1000;
+constexpr int kMeasuredFrames = 1000;  // per side
 // Both loops present without waiting for a vertical blank, so the frame work is what is timed.
 constexpr VkPresentModeKHR kPresentMode = VK_PRESENT_MODE_IMMEDIATE_KHR;
 
 using Clock = std::chrono::steady_clock;
-
-// ---- The engine ------------------------------------------------------------------------------
-
-int engineFrames = 0;
-Clock::time_point engineMeasureStart;
-double engineSeconds = 0.0;
-
-void EngineFrame() {
-    ++engineFrames;
-    if (engineFrames == kWarmupFrames) engineMeasureStart = Clock::now();
-    if (engineFrames == kWarmupFrames + kMeasuredFrames) {
-        engineSeconds = std::chrono::duration<double>(Clock::now() - engineMeasureStart).count();
-        Orv::Quit();
-    }
-}
-
-void BM_EngineEmptyFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        // Settings in a folder of the benchmark's own; the engine's frame-rate cap is lifted.
-        char folder[] = "/tmp/orv-bench-frame-XXXXXX";
-        if (!mkdtemp(folder)) {
-            state.SkipWithError("no temporary folder");
-            return;
-        }
-        std::ofstream(std::string(folder) + "/config.ini")
-            << "windowRes_X = " << kWidth << "\nwindowRes_Y = " << kHeight << "\n";
-        Orv::dataFolder = std::string(folder) + "/";
-        Graphics::presentMode = kPresentMode;
-        Orv::frameInterval = 0.0;
-        Orv::SetCallback_FrameUpdate(EngineFrame);
-        Orv::SetCallback_BeforeFirstFrame([] {});
-        OrvEngineStartInfo info;
-        info.appName = "bench frame";
-        EngineMain::GuardedStart(info);
-        std::filesystem::remove_all(folder);
-        state.SetIterationTime(engineSeconds / kMeasuredFrames);
-    }
-    state.counters["fps"] = kMeasuredFrames / engineSeconds;
-}
 
 // ---- The peer: bare GLFW + Vulkan ------------------------------------------------------------
 
@@ -93,11 +58,12 @@ struct BareLoop {
     VkFence fence = VK_NULL_HANDLE;
     uint32_t nextAcquire = 0;
 
+    /// Opens its window and device; the engine has initialised GLFW already.
     bool Open() {
-        glfwInit();
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
         window = glfwCreateWindow(kWidth, kHeight, "bare loop", nullptr, nullptr);
         if (!window) return false;
+        glfwSetWindowPos(window, kWidth, 0);  // beside the engine's window at the origin
         uint32_t extensionCount = 0;
         const char** extensions = glfwGetRequiredInstanceExtensions(&extensionCount);
         VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
@@ -132,7 +98,7 @@ struct BareLoop {
         extent = caps.currentExtent;
         VkSwapchainCreateInfoKHR info{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
         info.surface = surface;
-        info.minImageCount = caps.minImageCount + 1;
+        info.minImageCount = std::max(caps.minImageCount, 2u);  // as many images as the engine asks for
         info.imageFormat = format;
         info.imageColorSpace = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
         info.imageExtent = extent;
@@ -259,6 +225,7 @@ struct BareLoop {
         vkQueuePresentKHR(queue, &present);
     }
 
+    /// Leaves the window system to the engine, which owns it.
     ~BareLoop() {
         if (device) {
             vkDeviceWaitIdle(device);
@@ -275,30 +242,87 @@ struct BareLoop {
         if (surface) vkDestroySurfaceKHR(instance, surface, nullptr);
         if (instance) vkDestroyInstance(instance, nullptr);
         if (window) glfwDestroyWindow(window);
-        glfwTerminate();
     }
 };
 
-void BM_BareClearPresent(benchmark::State& state) {
+// ---- Both, interleaved ------------------------------------------------------------------------
+// The engine runs its main loop; from its frame callback the bare loop's window draws blocks of
+// frames in between blocks of engine frames, so both see the same load on a shared machine.
+
+constexpr int kBlockFrames = 50;
+
+struct Measure {
+    BareLoop* bare = nullptr;
+    int frames = 0;                  // engine frames seen
+    Clock::time_point blockStart;    // start of the current block of engine frames
+    double engineSeconds = 0.0, bareSeconds = 0.0;
+    int engineFrames = 0, bareFrames = 0;
+    bool failed = false;
+} measure;
+
+void EngineFrame() {
+    Measure& m = measure;
+    if (++m.frames == kWarmupFrames) {
+        m.bare = new BareLoop();
+        if (!m.bare->Open()) {
+            m.failed = true;
+            Orv::Quit();
+            return;
+        }
+        for (int frame = 0; frame < kWarmupFrames; ++frame) m.bare->Frame();
+        m.blockStart = Clock::now();
+        return;
+    }
+    if (m.frames < kWarmupFrames || (m.frames - kWarmupFrames) % kBlockFrames != 0) return;
+    const auto engineEnd = Clock::now();
+    m.engineSeconds += std::chrono::duration<double>(engineEnd - m.blockStart).count();
+    m.engineFrames += kBlockFrames;
+    for (int frame = 0; frame < kBlockFrames; ++frame) m.bare->Frame();
+    m.blockStart = Clock::now();
+    m.bareSeconds += std::chrono::duration<double>(m.blockStart - engineEnd).count();
+    m.bareFrames += kBlockFrames;
+    if (m.engineFrames >= kMeasuredFrames) {
+        delete m.bare;  // its window goes while the engine's window system still runs
+        m.bare = nullptr;
+        Orv::Quit();
+    }
+}
+
+void BM_EngineVsBareFrame(benchmark::State& state) {
     for (auto _ : state) {
-        BareLoop loop;
-        if (!loop.Open()) {
+        // Settings in a folder of the benchmark's own; the engine's frame-rate cap is lifted.
+        char folder[] = "/tmp/orv-bench-frame-XXXXXX";
+        if (!mkdtemp(folder)) {
+            state.SkipWithError("no temporary folder");
+            return;
+        }
+        std::ofstream(std::string(folder) + "/config.ini")
+            << "windowRes_X = " << kWidth << "\nwindowRes_Y = " << kHeight << "\n";
+        Orv::dataFolder = std::string(folder) + "/";
+        Graphics::presentMode = kPresentMode;
+        Orv::frameInterval = 0.0;
+        Orv::SetCallback_FrameUpdate(EngineFrame);
+        Orv::SetCallback_BeforeFirstFrame([] {});
+        OrvEngineStartInfo info;
+        info.appName = "bench frame";
+        EngineMain::GuardedStart(info);
+        std::filesystem::remove_all(folder);
+        if (measure.failed) {
             state.SkipWithError("bare Vulkan loop could not start");
             return;
         }
-        for (int frame = 0; frame < kWarmupFrames; ++frame) loop.Frame();
-        const auto start = Clock::now();
-        for (int frame = 0; frame < kMeasuredFrames; ++frame) loop.Frame();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds / kMeasuredFrames);
-        state.counters["fps"] = kMeasuredFrames / seconds;
+        state.SetIterationTime(measure.engineSeconds / measure.engineFrames);
     }
+    const double engineFrame = measure.engineSeconds / measure.engineFrames;
+    const double bareFrame = measure.bareSeconds / measure.bareFrames;
+    state.counters["engine_fps"] = 1.0 / engineFrame;
+    state.counters["bare_fps"] = 1.0 / bareFrame;
+    state.counters["frame_time_ratio"] = engineFrame / bareFrame;
 }
 
 }  // namespace
 
-// The bare loop first: the engine's run ends the window system for the process.
-BENCHMARK(BM_BareClearPresent)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineEmptyFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Manual time: the engine's mean frame time. The counters hold both rates and their ratio.
+BENCHMARK(BM_EngineVsBareFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
