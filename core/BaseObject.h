@@ -2,17 +2,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "core/Component.h"
 #include "core/Sptr.h"
 
 namespace orv {
 
-class Component;
 class Object2D;
 class Object3D;
 class Scene;
 class Transform;
+struct Quaternion;
+struct Vector3;
 
 /// Base of the scene objects (`Object2D`, `Object3D`): a name, a transform, a layer mask, tags
 /// and the ordered list of attached components.
@@ -53,6 +56,63 @@ public:
         return Is3D() ? static_cast<O*>(this) : nullptr;
     }
 
+    /// Attaches a new default-constructed T: appends its locked handle, sets its transform and
+    /// owner, then runs OnAttach and OnEnable. Returns a handle sharing the component.
+    template <class T>
+    sptr<T*> AddComponent() {
+        static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a component type");
+        sptr<T*> component(new T());
+        components.push_back(std::make_unique<sptr<Component*>>(component));
+        component.Lock();
+        component->transform = transform;
+        component->owner = this;
+        component->OnAttach();
+        component->OnEnable();
+        return component;
+    }
+    /// The n-th attached component (from 0) whose dynamic type is T, in attach order; an empty
+    /// handle when there are fewer.
+    template <class T>
+    sptr<T*> GetComponent(int32_t n = 0) const {
+        for (const auto& entry : components) {
+            sptr<T*> typed = DynamicCast<T*>(*entry);
+            if (typed && n-- == 0) return typed;
+        }
+        return {};
+    }
+    /// Runs OnDisable and OnDetach of component `index`, destroys it and erases it (later
+    /// components move down). An index out of range logs a warning and changes nothing.
+    void RemoveComponent(int32_t index);
+    /// Removes the first attached component that is `component`'s object, as above; the same
+    /// warning when none is.
+    template <class T>
+    void RemoveComponent(sptr<T*> component) {
+        RemoveComponentObject(component.Get());
+    }
+
+    // Forwarders to the transform (defined with the transforms, in the scene library).
+    /// World position.
+    void SetPosition(const Vector3& position);
+    /// World x and y; z kept.
+    void SetPosition(float x, float y);
+    void SetPosition(float x, float y, float z);
+    /// World z.
+    void SetPositionZ(float z);
+    /// World position.
+    Vector3 GetPosition() const;
+    /// World scale (the 2D form keeps z).
+    void SetScale(float x, float y);
+    void SetScale(float x, float y, float z);
+    void SetScale(const Vector3& scale);
+    /// World scale.
+    Vector3 GetScale() const;
+    /// World rotation, replacing the previous one (Euler degrees or quaternion).
+    void SetRotation(float x, float y, float z);
+    void SetRotation(const Quaternion& rotation);
+    /// Parents the transform to the object's transform (a 2D transform adopts its canvas).
+    void SetParent(sptr<Object2D*> parent);
+    void SetParent(sptr<Object3D*> parent);
+
     /// A copy of the name up to its terminator.
     std::string GetName() const;
     /// Keeps the first min(length, 32) characters of `newName`.
@@ -70,6 +130,9 @@ public:
 protected:
     /// Frees the lists; the concrete object has removed every component before.
     ~BaseObject();
+
+private:
+    void RemoveComponentObject(const Component* target);
 };
 
 }  // namespace orv

@@ -1,10 +1,5 @@
 #include "core/Config.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -13,6 +8,7 @@
 #include "core/EngineState.h"
 #include "core/Log.h"
 #include "core/StringUtil.h"
+#include "core/TextFile.h"
 
 namespace Config {
 
@@ -37,20 +33,6 @@ T GetNumber(const std::string& key, T min, T max, T def) {
 }
 
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
-
-// Writes all of `data` to `fd`, retrying short writes.
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -88,36 +70,25 @@ void Load() {
 
 bool Save() {
     dirty = false;
-    const std::filesystem::path tmpPath = ConfigPath("config.ini.tmp");
     const std::filesystem::path path = ConfigPath("config.ini");
 
     std::string text;
     for (const auto& [key, value] : store) text += key + " = " + value + "\n";
 
-    // O_NOFOLLOW: a symbolic link planted at the temporary name must not redirect the write.
-    int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        LogError("config.ini : Failed to open '" + tmpPath.string() + "' (" + std::strerror(errno) +
-                 "); settings not saved.");
-        return false;
+    orv::FileWriteError error;
+    if (orv::WriteFileReplacing(path, text, &error)) return true;
+    switch (error.step) {
+        case orv::FileWriteError::Step::Open:
+            LogError("config.ini : Failed to open '" + error.tempPath.string() + "' (" + error.reason + "); settings not saved.");
+            break;
+        case orv::FileWriteError::Step::Write:
+            LogError("config.ini : Failed to write '" + error.tempPath.string() + "'; settings not saved.");
+            break;
+        default:
+            LogError("config.ini : Failed to replace '" + path.string() + "' (" + error.reason + "); settings not saved.");
+            break;
     }
-    bool ok = WriteAll(fd, text);
-    ok = (::fsync(fd) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        LogError("config.ini : Failed to write '" + tmpPath.string() + "'; settings not saved.");
-        std::error_code ignored;
-        std::filesystem::remove(tmpPath, ignored);
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmpPath, path, ec);
-    if (ec) {
-        LogError("config.ini : Failed to replace '" + path.string() + "' (" + ec.message() + "); settings not saved.");
-        std::filesystem::remove(tmpPath, ec);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void Set(const std::string& key, const std::string& value) {

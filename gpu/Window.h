@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Vector2.h"
+#include "runtime/InputState.h"
 
 struct GLFWwindow;
 
@@ -86,6 +87,7 @@ public:
     VkFence inFlightFence = VK_NULL_HANDLE;             ///< created signalled
 
     std::vector<Camera*> cameras;  ///< cameras that render into this window (not owned)
+    InputState input;              ///< keyboard, mouse and typed text, polled once per frame
 
     /// Number of swapchain images (and of framebuffers and per-image semaphores).
     uint32_t ImageCount() const { return static_cast<uint32_t>(swapchainImages.size()); }

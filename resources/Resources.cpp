@@ -8,6 +8,7 @@
 #include "core/ErrorPopup.h"
 #include "core/Fatal.h"
 #include "core/Log.h"
+#include "core/TextFile.h"
 #include "resources/FolderWalk.h"
 #include "resources/GrovPack.h"
 
@@ -256,10 +257,8 @@ std::string Resources::ReadDiskText(const fs::path& path) {
 }
 
 std::string DropCarriageReturnsBeforeLineFeeds(const std::vector<uint8_t>& bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i)
-        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) text.push_back(static_cast<char>(bytes[i]));
+    std::string text(bytes.begin(), bytes.end());
+    DropCarriageReturns(text);
     return text;
 }
 

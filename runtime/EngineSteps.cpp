@@ -3,12 +3,17 @@
 #include <GLFW/glfw3.h>
 #include <vulkan/vulkan.h>
 
+#include "core/Checkpoints.h"
 #include "core/Component.h"
 #include "core/System.h"
 #include "gpu/FrameCommands.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
 #include "resources/Resources.h"
+#include "runtime/FramePacing.h"
+#include "runtime/Input.h"
+#include "scene/FactoryHub.h"
+#include "scene/Scene.h"
 #include "runtime/ClearFrame.h"
 #include "runtime/EngineMain.h"
 #include "runtime/StartupSettings.h"
@@ -37,6 +42,29 @@ void CreateFrameCommands() {
     vk::CreateCommandPools(Graphics::mainWindow);
     vk::AllocateFrameCommandBuffers();
     vk::BeginCommandBuffer(vk::stagingCommandBuffer);
+}
+
+// Checkpoint 8 ("fl_sceneUpdate") once per scene, so a crash names the scene stage each time.
+void UpdateScenes() {
+    constexpr uint16_t kSceneUpdate = 8;
+    for (orv::Scene* scene : Orv::scenes) {
+        Orv::PushCheckpoint(kSceneUpdate);
+        scene->Update();
+    }
+}
+
+// Instance renderers, 3D transforms and canvases of every scene reach their GPU buffers.
+void PostFrameUpload() {
+    for (orv::Scene* scene : Orv::scenes) scene->PostFrameUpload();
+}
+
+// Last to first; each scene leaves the list in its destructor.
+void DestroyScenes() {
+    while (!Orv::scenes.empty()) {
+        orv::Scene* scene = Orv::scenes.back();
+        if (Orv::activeScene == scene) Orv::activeScene = nullptr;
+        delete scene;
+    }
 }
 
 void DestroyWindows() {
@@ -68,16 +96,24 @@ void RunStep(Step step, [[maybe_unused]] int argument) {
         case Step::GraphicsDefaults: Graphics::SetDefaults(); return;
         case Step::CreateMainWindow: OpenMainWindow(); return;
         case Step::CreateFrameCommands: CreateFrameCommands(); return;
+        case Step::FactoryHubInit: orv::FactoryHub::Init(); return;
+        case Step::InputUpdate: Input::Update(argument, Orv::deltaTime); return;
         case Step::ComponentUpdates: orv::Component::UpdateAll(); return;
+        case Step::SceneUpdates: UpdateScenes(); return;
+        case Step::PostFrameUpload: PostFrameUpload(); return;
         // Stand-in for the frame driver: clear and present every window.
         case Step::PrepareFrame: orv::ClearFrame::Prepare(); return;
         case Step::RenderFrame: orv::ClearFrame::DrawWindows(); return;
+        case Step::ClearTypedText: Input::ClearTypedText(); return;
+        case Step::ResetScroll: Input::ResetScroll(); return;
         case Step::WaitDeviceIdle:
             if (vk::device) vkDeviceWaitIdle(vk::device);
             return;
+        case Step::DestroyScenes: DestroyScenes(); return;
         case Step::DestroyWindows: DestroyWindows(); return;
         // Also destroys the main render pass and the frame command objects.
         case Step::ShutdownDevice: vk::ShutdownDevice(); return;
+        case Step::FactoryHubShutdown: orv::FactoryHub::Shutdown(); return;
         case Step::ResourcesShutdown: orv::Resources::Shutdown(); return;
         case Step::EndWindowSystem: EndWindowSystem(); return;
 
@@ -92,7 +128,6 @@ void RunStep(Step step, [[maybe_unused]] int argument) {
         case Step::CreateGlobalsBuffer:             // Graphics::CreateGlobalsBuffer()
         case Step::CanvasInit:                      // orv::Canvas::Init()
         case Step::TaskInit:                        // orv::Task::Init()
-        case Step::FactoryHubInit:                  // orv::FactoryHub::Init()
         case Step::FontRasterizerInit:              // orv::FontRasterizer::Init()
         case Step::TextureInit:                     // orv::Texture::Init()
         case Step::MeshInit:                        // orv::Mesh::Init()
@@ -104,18 +139,12 @@ void RunStep(Step step, [[maybe_unused]] int argument) {
         case Step::PhysicsInit:                     // orv::Physics::Init()
         case Step::RunSplash:                       // EngineMain::RunSplash(argument)
         case Step::DebugClearDraw:                  // orv::Debug::ClearDraw()
-        case Step::InputUpdate:                     // Input::Update(argument)
         case Step::CommandConsoleUpdate:            // orv::CommandConsole::Update()
         case Step::PhysicsUpdate:                   // when the facade exists: orv::Physics::Update()
-        case Step::SceneUpdates:                    // per scene: checkpoint 8, orv::Scene::Update
         case Step::DebugDraw:                       // orv::Debug::SubmitDraw(); orv::Debug::Update()
-        case Step::PostFrameUpload:                 // Orv::PostFrameUpload()
         case Step::BlittingFrameUpdate:             // Blitting::FrameUpdate()
         case Step::Present:                         // VkRender::Present() (the stand-in presents in RenderFrame)
-        case Step::ClearTypedText:                  // per window: empty its typed text
-        case Step::ResetScroll:                     // per window: scroll = 0
         case Step::VkRenderShutdown:                // VkRender::Shutdown()
-        case Step::DestroyScenes:                   // every scene, last to first
         case Step::DestroyCameras:                  // every camera, last to first
         case Step::CommandConsoleShutdown:          // orv::CommandConsole::Shutdown()
         case Step::DebugShutdown:                   // orv::Debug::Shutdown()
@@ -131,7 +160,6 @@ void RunStep(Step step, [[maybe_unused]] int argument) {
         case Step::FlushDeferredGpuWork:            // DestroyQueuedObjects, ProcessBufferCommands, FlushDescriptorWrites, ShutdownMemory
         case Step::DestroyDescriptorPools:          // vk::DestroyDescriptorPools()
         case Step::TaskShutdown:                    // orv::Task::Shutdown()
-        case Step::FactoryHubShutdown:              // orv::FactoryHub::Shutdown()
         case Step::Count: return;
     }
 }

@@ -13,6 +13,7 @@
 #include "gpu/WindowEvents.h"
 #include "gpu/WindowList.h"
 #include "runtime/EngineMain.h"
+#include "runtime/Input.h"
 
 namespace Orv {
 
@@ -67,6 +68,8 @@ void InstallWindowCallbacks(GLFWwindow* handle) {
     glfwSetWindowIconifyCallback(handle, WindowIconifyCallback);
     glfwSetWindowFocusCallback(handle, WindowFocusCallback);
     glfwSetWindowCloseCallback(handle, WindowCloseCallback);
+    glfwSetKeyCallback(handle, KeyCallback);
+    glfwSetScrollCallback(handle, ScrollCallback);
 }
 
 void RemoveWindowCallbacks(GLFWwindow* handle) {
@@ -74,6 +77,8 @@ void RemoveWindowCallbacks(GLFWwindow* handle) {
     glfwSetWindowIconifyCallback(handle, nullptr);
     glfwSetWindowFocusCallback(handle, nullptr);
     glfwSetWindowCloseCallback(handle, nullptr);
+    glfwSetKeyCallback(handle, nullptr);
+    glfwSetScrollCallback(handle, nullptr);
 }
 
 void WindowSizeCallback(GLFWwindow* handle, int width, int height) {

@@ -16,8 +16,11 @@
 #include "gpu/WindowList.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/FramePacing.h"
+#include "runtime/Input.h"
 #include "runtime/MainLoop.h"
+#include "scene/Scene.h"
 #include "tests/core/TempFolder.h"
+#include "tests/runtime/InputFixture.h"
 
 namespace {
 
@@ -53,8 +56,10 @@ protected:
         Config::ResetForTests();
         host = &scripted;
         Orv::SetCallback_FrameUpdate([] { onFrame(); });
+        Input::SetSource(&input);  // window records here have no system window to poll
     }
     void TearDown() override {
+        Input::SetSource(nullptr);
         Orv::SetCallback_FrameUpdate(nullptr);
         onFrame = nullptr;
         for (orv::Window* window : Graphics::windows) delete window;
@@ -74,6 +79,7 @@ protected:
     }
 
     ScriptedHost scripted;
+    orv::test::ScriptedInputSource input;
 };
 
 TEST_F(MainLoop, FramesStartAFullIntervalApartStartingOneIntervalAfterEntry) {
@@ -179,6 +185,8 @@ TEST_F(MainLoop, QuitOrStopEndsTheLoopAfterTheFramesEndSteps) {
 
 TEST_F(MainLoop, EveryFrameRecordsItsStagesInOrderFromAnEmptyList) {
     Orv::frameInterval = 0.0;
+    ASSERT_EQ(Orv::scenes.size(), 1u);  // the default scene
+    orv::Scene second("second");
     Orv::PushCheckpoint(1);  // left from start-up
     std::vector<uint16_t> seenInUpdate;
     Run([&](int n) {
@@ -186,10 +194,11 @@ TEST_F(MainLoop, EveryFrameRecordsItsStagesInOrderFromAnEmptyList) {
         return n < 2;
     });
     EXPECT_EQ(seenInUpdate, (std::vector<uint16_t>{24, 5}));
-    // flBeginFrame, fl_update, fl_commandConsole, fl_componentUpdates, flPostFrameTransform3D,
-    // flBlittingFrameUpdate, vkRenderPrep_Begin, vkRender_Begin, vkRenderPresent_Begin.
+    // flBeginFrame, fl_update, fl_commandConsole, fl_componentUpdates, fl_sceneUpdate once per
+    // scene, flPostFrameTransform3D, flBlittingFrameUpdate, vkRenderPrep_Begin, vkRender_Begin,
+    // vkRenderPresent_Begin.
     EXPECT_EQ(std::vector<uint16_t>(Orv::checkpoints, Orv::checkpoints + Orv::checkpointCount),
-              (std::vector<uint16_t>{24, 5, 6, 7, 25, 26, 2, 3, 4}));
+              (std::vector<uint16_t>{24, 5, 6, 7, 8, 8, 25, 26, 2, 3, 4}));
 }
 
 TEST_F(MainLoop, RebuildDelayCountsDownByTheFrameTimeAndStopsAtZero) {

@@ -1,0 +1,511 @@
+#pragma once
+// A point octree: pairs of a value and a position in an axis-aligned cube. A leaf holds 8
+// entries before it splits into one block of 8 children; the cube grows when a position falls
+// outside it; empty sibling blocks are pruned after every 50 emptied leaves. Values are never
+// owned or dereferenced, only compared and handed back.
+//
+// Walks, subtree deletion and pruning use explicit stacks: no recursion over the depth.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/Vector3.h"
+
+namespace orv {
+
+template <typename T, int LeafSize = 8>
+class octree {
+    static_assert(LeafSize == 8, "the octree splits leaves of 8 entries into blocks of 8 children");
+
+public:
+    /// What a leaf-walk callback asks for next.
+    enum LeafIterationReturn : int {
+        LeafIteration_Descend = 0,       ///< go on into this node's children
+        LeafIteration_SkipChildren = 1,  ///< do not visit this node's children
+        LeafIteration_Stop = 2,          ///< end the whole walk
+    };
+
+    /// One stored entry.
+    struct Item {
+        T value{};
+        Vector3 position{};
+    };
+
+    /// A radius-query result: the value and its squared distance from the query centre.
+    struct octtreeItem {
+        T value;
+        float distanceSquared;
+    };
+
+    struct Node {
+        uint32_t count = 0;
+        uint32_t capacity = 0;
+        Item* entries = nullptr;  ///< null on interior nodes and on nodes emptied by pruning
+        Node* children = nullptr;  ///< one block of 8, or null on a leaf
+        Node* parent = nullptr;
+
+        /// An ordinary node: an empty 8-entry array.
+        Node() : capacity(LeafSize), entries(new Item[LeafSize]) {}
+        struct NoArray {};
+        explicit Node(NoArray) {}
+        ~Node() { delete[] entries; }
+        Node(const Node&) = delete;
+        Node& operator=(const Node&) = delete;
+
+        bool IsEmptyLeaf() const { return count == 0 && children == nullptr; }
+
+        /// Frees every descendant (post-order, explicit stack); the node keeps its own entries.
+        void DeleteChildren() {
+            struct Frame {
+                Node* node;
+                int next;
+            };
+            std::vector<Frame> stack{{this, 0}};
+            while (!stack.empty()) {
+                Frame& top = stack.back();
+                if (top.node->children && top.next < 8) {
+                    Node* child = &top.node->children[top.next];
+                    if (child->children)
+                        stack.push_back({child, 0});  // `top` is not used after this push
+                    else
+                        ++top.next;
+                } else {
+                    FreeChildBlock(top.node);
+                    stack.pop_back();
+                }
+            }
+        }
+    };
+
+    /// The node a walk visits, with its box and depth (root 0).
+    struct leafIteration {
+        Node* node;
+        Vector3 upper;
+        Vector3 lower;
+        int depth;
+    };
+
+    /// A cube from two corners (normalised componentwise) and the depth at which leaves stop
+    /// splitting.
+    octree(const Vector3& a, const Vector3& b, int maxDepth = 10)
+        : root(new Node()),
+          lower(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)),
+          upper(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)),
+          maxDepth(maxDepth) {}
+
+    ~octree() {
+        root->DeleteChildren();
+        delete root;
+    }
+    octree(const octree&) = delete;
+    octree& operator=(const octree&) = delete;
+
+    /// Adds one entry, growing the cube first when the position lies outside it. Non-finite
+    /// positions are refused (they could never be found again and would grow the cube forever).
+    void Insert(const T& value, const Vector3& position) {
+        if (!IsFinite(position)) {
+            LogError("octree: refused an entry at a non-finite position.");
+            return;
+        }
+        if (IsOutside(position) && !Resize(position)) return;
+        Node* node = root;
+        Vector3 lo = lower, hi = upper;
+        int depth = 0;
+        while ((node->entries == nullptr || node->count >= LeafSize) && depth != maxDepth) {
+            if (!node->children) Split(node, lo, hi);
+            const int octant = Octant(position, lo, hi);
+            ChildBox(octant, lo, hi);
+            node = &node->children[octant];
+            ++depth;
+        }
+        Append(node, Item{value, position});
+        if (node != root && node->count == 1 && emptiedLeaves > 0) --emptiedLeaves;
+        ++insertionCount;
+    }
+
+    /// Removes the first entry with this value stored exactly at this position.
+    bool Remove(const T& value, const Vector3& position) {
+        Node* leaf = FindLeaf(position);
+        if (!leaf || !leaf->entries) return false;
+        for (uint32_t i = 0; i < leaf->count; ++i) {
+            if (leaf->entries[i].value == value && SamePosition(leaf->entries[i].position, position)) {
+                EraseAt(leaf, i);
+                CheckPrune();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// Relocates the value's entry from `from` to `to`; inserts it at `to` when it is not stored
+    /// at `from` (and then returns false).
+    bool Move(const T& value, const Vector3& from, const Vector3& to) {
+        if (!IsFinite(to)) {
+            LogError("octree: refused a move to a non-finite position.");
+            return false;
+        }
+        Node* oldLeaf = FindLeaf(from);
+        if (!oldLeaf || !oldLeaf->entries) {
+            Insert(value, to);
+            CheckPrune();
+            return false;
+        }
+        if (FindLeaf(to) == oldLeaf) {
+            for (uint32_t i = 0; i < oldLeaf->count; ++i) {
+                Item& item = oldLeaf->entries[i];
+                if (item.value == value && SamePosition(item.position, from)) {
+                    item.position = to;
+                    return true;
+                }
+            }
+            Insert(value, to);
+            CheckPrune();
+            return false;
+        }
+        bool removed = false;
+        for (uint32_t i = 0; i < oldLeaf->count;) {
+            const Item& item = oldLeaf->entries[i];
+            if (item.value == value && SamePosition(item.position, from)) {
+                EraseAt(oldLeaf, i);  // the next entry moved into slot i
+                removed = true;
+            } else {
+                ++i;
+            }
+        }
+        Insert(value, to);
+        CheckPrune();
+        return removed;
+    }
+
+    /// Values stored exactly at the position, in entry order.
+    std::vector<T> FindExact(const Vector3& position) const {
+        std::vector<T> found;
+        const Node* leaf = FindLeaf(position);
+        if (!leaf || !leaf->entries) return found;
+        found.reserve(leaf->count);
+        for (uint32_t i = 0; i < leaf->count; ++i)
+            if (SamePosition(leaf->entries[i].position, position)) found.push_back(leaf->entries[i].value);
+        return found;
+    }
+
+    /// Values within `radius` of `centre` (boundary included), in traversal order.
+    std::vector<T> FindInRadius(const Vector3& centre, float radius) const {
+        std::vector<T> found;
+        FindInRadius(centre, radius, found);
+        return found;
+    }
+    /// The same into `found` (emptied first), so a caller querying every frame reuses its memory.
+    void FindInRadius(const Vector3& centre, float radius, std::vector<T>& found) const {
+        found.clear();
+        VisitRadius(centre, radius, [&](const Item& item, float) { found.push_back(item.value); });
+    }
+
+    /// As FindInRadius, with each value's squared distance from the centre.
+    std::vector<octtreeItem> FindInRadiusCoupledWithDistance(const Vector3& centre, float radius) const {
+        std::vector<octtreeItem> found;
+        VisitRadius(centre, radius, [&](const Item& item, float d2) { found.push_back({item.value, d2}); });
+        return found;
+    }
+
+    /// Depth-first, pre-order walk over every node. The callback takes a leafIteration& and
+    /// returns a LeafIterationReturn (or an int of the same meaning).
+    template <typename Callback>
+    void IterateLeaves(Callback&& callback) const {
+        // Plain data so the inline stack below costs nothing to set up: queries are short and a
+        // heap-allocated stack per walk would dominate them.
+        struct Frame {
+            Node* node;
+            Vector3 lower, upper;
+            int next;
+        };
+        leafIteration rootVisit{root, upper, lower, 0};
+        const int first = static_cast<int>(callback(rootVisit));
+        if (first == LeafIteration_Stop || first == LeafIteration_SkipChildren || !root->children) return;
+        // At most one frame per level: the root and every level below it that has children.
+        FrameStack<Frame, 24> stack(static_cast<size_t>(maxDepth) + 2);
+        Frame* frames = stack.frames;
+        size_t depth = 0;
+        std::construct_at(frames + depth++, Frame{root, lower, upper, 0});
+        while (depth != 0) {
+            Frame& top = frames[depth - 1];
+            if (top.next >= 8 || !top.node->children) {
+                --depth;
+                continue;
+            }
+            const int octant = top.next++;
+            Vector3 lo = top.lower, hi = top.upper;
+            ChildBox(octant, lo, hi);
+            Node* child = &top.node->children[octant];
+            leafIteration visit{child, hi, lo, static_cast<int>(depth)};
+            const int answer = static_cast<int>(callback(visit));
+            if (answer == LeafIteration_Stop) return;
+            if (answer == LeafIteration_Descend && child->children) std::construct_at(frames + depth++, Frame{child, lo, hi, 0});
+        }
+    }
+
+    /// Frees blocks of eight empty sibling leaves, bottom-up; never the root.
+    void Prune() {
+        std::vector<Node*> collected;
+        IterateLeaves([&](leafIteration& visit) -> int {
+            Node* node = visit.node;
+            if (node->children || node->count > 0 || node == root) return LeafIteration_Descend;
+            if (!collected.empty() && node->parent == collected.back()->parent) return LeafIteration_Descend;
+            if (AllChildrenEmpty(node->parent)) collected.push_back(node);
+            return LeafIteration_SkipChildren;
+        });
+        for (Node* node : collected) {
+            // Climbing frees the block `node` lives in: only its parent is used afterwards.
+            while (node->parent && AllChildrenEmpty(node->parent)) {
+                Node* parent = node->parent;
+                FreeChildBlock(parent);
+                node = parent;
+            }
+        }
+    }
+
+    /// Empties the tree: every node below the root and the root's own entries. The cube stays.
+    void Clear() {
+        root->DeleteChildren();
+        root->count = 0;
+        emptiedLeaves = 0;
+    }
+
+    /// The leaf (or maxDepth node) a position falls in, or null when it is outside the cube.
+    Node* FindLeaf(const Vector3& position) const {
+        if (IsOutside(position)) return nullptr;
+        Node* node = root;
+        Vector3 lo = lower, hi = upper;
+        for (int depth = 0; depth != maxDepth && node->children; ++depth) {
+            const int octant = Octant(position, lo, hi);
+            ChildBox(octant, lo, hi);
+            node = &node->children[octant];
+        }
+        return node;
+    }
+
+    Node* Root() const { return root; }
+    const Vector3& Lower() const { return lower; }
+    const Vector3& Upper() const { return upper; }
+    int MaxDepth() const { return maxDepth; }
+    uint64_t InsertionCount() const { return insertionCount; }
+    uint32_t EmptiedLeafCount() const { return emptiedLeaves; }
+    uint32_t PruneInterval() const { return pruneInterval; }
+
+    /// Octant of a position within a box: bit 4 upper half in x, 2 in y, 1 in z. A position on a
+    /// splitting plane goes to the upper child.
+    static int Octant(const Vector3& p, const Vector3& lo, const Vector3& hi) {
+        int octant = 0;
+        if (p.x >= lo.x + (hi.x - lo.x) * 0.5f) octant |= 4;
+        if (p.y >= lo.y + (hi.y - lo.y) * 0.5f) octant |= 2;
+        if (p.z >= lo.z + (hi.z - lo.z) * 0.5f) octant |= 1;
+        return octant;
+    }
+
+    /// Shrinks [lo, hi] to the box of child `octant`.
+    static void ChildBox(int octant, Vector3& lo, Vector3& hi) {
+        const float hx = (hi.x - lo.x) * 0.5f, hy = (hi.y - lo.y) * 0.5f, hz = (hi.z - lo.z) * 0.5f;
+        if (octant & 4) lo.x = hi.x - hx; else hi.x = lo.x + hx;
+        if (octant & 2) lo.y = hi.y - hy; else hi.y = lo.y + hy;
+        if (octant & 1) lo.z = hi.z - hz; else hi.z = lo.z + hz;
+    }
+
+private:
+    static bool IsFinite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+    static bool SamePosition(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+    // Outside when strictly beyond a face on some axis; NaN compares as inside.
+    bool IsOutside(const Vector3& p) const {
+        return p.x < lower.x || p.y < lower.y || p.z < lower.z || p.x > upper.x || p.y > upper.y || p.z > upper.z;
+    }
+
+    static bool AllChildrenEmpty(const Node* parent) {
+        for (int i = 0; i < 8; ++i)
+            if (!parent->children[i].IsEmptyLeaf()) return false;
+        return true;
+    }
+
+    static void FreeChildBlock(Node* node) {
+        delete[] node->children;  // each child's entry array goes with it
+        node->children = nullptr;
+    }
+
+    static Node* NewChildBlock(Node* parent) {
+        Node* block = new Node[8];
+        for (int i = 0; i < 8; ++i) block[i].parent = parent;
+        return block;
+    }
+
+    // Appends at the end; a full array grows by 8 (leaves at maxDepth hold any number).
+    static void Append(Node* node, const Item& item) {
+        if (node->count == node->capacity) {
+            Item* grown = new Item[node->capacity + LeafSize];
+            std::copy(node->entries, node->entries + node->count, grown);
+            delete[] node->entries;
+            node->entries = grown;
+            node->capacity += LeafSize;
+        }
+        node->entries[node->count++] = item;
+    }
+
+    // Removes entry i keeping the order, and counts a leaf that became empty.
+    void EraseAt(Node* node, uint32_t i) {
+        std::copy(node->entries + i + 1, node->entries + node->count, node->entries + i);
+        --node->count;
+        if (node != root && !node->children && node->count == 0) ++emptiedLeaves;
+    }
+
+    void CheckPrune() {
+        if (emptiedLeaves >= pruneInterval) {
+            Prune();
+            emptiedLeaves = 0;
+        }
+    }
+
+    // Moves a full node's entries into a new block of children by octant.
+    void Split(Node* node, const Vector3& lo, const Vector3& hi) {
+        node->children = NewChildBlock(node);
+        for (uint32_t i = 0; i < node->count; ++i) {
+            const Item& item = node->entries[i];
+            Append(&node->children[Octant(item.position, lo, hi)], item);
+        }
+        delete[] node->entries;
+        node->entries = nullptr;
+        node->count = 0;
+        node->capacity = 0;
+    }
+
+    // Grows the cube by whole levels until it holds `p`: the old cube becomes one octant of each
+    // new root, so the smallest cell keeps its size. Returns false (and logs) when the grown cube
+    // would no longer be representable in floats.
+    bool Resize(const Vector3& p) {
+        int octant = 0;
+        if (p.x < lower.x) octant |= 4;
+        if (p.y < lower.y) octant |= 2;
+        if (p.z < lower.z) octant |= 1;
+        // The x extent stands for all three axes: every tree is a cube.
+        const double edge = std::max(static_cast<double>(upper.x) - lower.x, 1e-6);
+        auto outside = [](float v, float lo, float hi) -> double {
+            if (v < lo) return static_cast<double>(lo) - v;
+            if (v > hi) return static_cast<double>(v) - hi;
+            return 0.0;
+        };
+        const double d = std::max({outside(p.x, lower.x, upper.x), outside(p.y, lower.y, upper.y),
+                                   outside(p.z, lower.z, upper.z)});
+        const int levels = static_cast<int>(std::ceil(std::log2(std::ceil(d / edge) + 1.0)));
+        const double grow = (std::pow(2.0, levels) - 1.0) * edge;
+        Vector3 newLower = lower, newUpper = upper;
+        auto growAxis = [&](float v, float& lo, float& hi) {
+            if (v < lo) lo = static_cast<float>(lo - grow); else hi = static_cast<float>(hi + grow);
+        };
+        growAxis(p.x, newLower.x, newUpper.x);
+        growAxis(p.y, newLower.y, newUpper.y);
+        growAxis(p.z, newLower.z, newUpper.z);
+        if (!IsFinite(newLower) || !IsFinite(newUpper)) {
+            LogError("octree: refused an entry too far outside the cube to grow to.");
+            return false;
+        }
+        lower = Vector3(std::min(newLower.x, newUpper.x), std::min(newLower.y, newUpper.y),
+                        std::min(newLower.z, newUpper.z));
+        upper = Vector3(std::max(newLower.x, newUpper.x), std::max(newLower.y, newUpper.y),
+                        std::max(newLower.z, newUpper.z));
+        for (int level = 0; level < levels; ++level) {
+            Node* newRoot = new Node(typename Node::NoArray{});
+            newRoot->children = NewChildBlock(newRoot);
+            Node& slot = newRoot->children[octant];
+            delete[] slot.entries;
+            slot.count = root->count;
+            slot.capacity = root->capacity;
+            slot.entries = root->entries;
+            slot.children = root->children;
+            if (slot.children)
+                for (int i = 0; i < 8; ++i) slot.children[i].parent = &slot;
+            root->entries = nullptr;
+            root->children = nullptr;
+            delete root;
+            root = newRoot;
+            ++maxDepth;
+        }
+        return true;
+    }
+
+    // Storage of an explicit walk stack: `Inline` plain frames on the machine stack (no set-up
+    // cost, which matters for short queries), or a heap array when the tree is deeper than that.
+    template <typename Frame, size_t Inline>
+    struct FrameStack {
+        explicit FrameStack(size_t needed) {
+            if (needed > Inline) {
+                heap.resize(needed);
+                frames = heap.data();
+            }
+        }
+        alignas(Frame) unsigned char storage[Inline * sizeof(Frame)];
+        std::vector<Frame> heap;
+        Frame* frames = reinterpret_cast<Frame*>(storage);
+    };
+
+    // Radius walk: skip a branch whose box is farther than the radius; visit entries within it.
+    // The same pre-order, octant-order walk as IterateLeaves, specialised because queries run
+    // per renderable per frame: children are pushed in reverse octant order (so they pop in
+    // order) and only those whose half-space the sphere reaches on every axis are box-tested.
+    template <typename Visit>
+    void VisitRadius(const Vector3& c, float radius, Visit&& visit) const {
+        const float r2 = radius * radius;
+        // Slightly widened: the plane test only filters candidates for the exact box test, so it
+        // must never reject a box that the exact test would accept.
+        const float reach = std::fabs(radius) * 1.0001f + 1e-6f;
+        struct Frame {
+            const Node* node;
+            Vector3 lower, upper;
+        };
+        // Seven siblings wait per level, plus the root.
+        FrameStack<Frame, 7 * 12 + 1> stack(7 * (static_cast<size_t>(maxDepth) + 1) + 1);
+        Frame* frames = stack.frames;
+        // A node is pushed only once its box passed the exact test and it holds something.
+        const auto reaches = [&](const Vector3& lo, const Vector3& hi) {
+            const float nx = std::clamp(c.x, lo.x, hi.x) - c.x;
+            const float ny = std::clamp(c.y, lo.y, hi.y) - c.y;
+            const float nz = std::clamp(c.z, lo.z, hi.z) - c.z;
+            return r2 >= nx * nx + ny * ny + nz * nz;
+        };
+        size_t count = 0;
+        if (reaches(lower, upper)) std::construct_at(frames + count++, Frame{root, lower, upper});
+        while (count != 0) {
+            const Frame top = frames[--count];
+            const Node* n = top.node;
+            for (uint32_t i = 0; i < n->count; ++i) {
+                const Vector3& p = n->entries[i].position;
+                const float dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
+                const float d2 = dx * dx + dy * dy + dz * dz;
+                if (d2 <= r2) visit(n->entries[i], d2);
+            }
+            if (!n->children) continue;
+            // Per axis, which halves the sphere reaches: bit 0 the lower, bit 1 the upper.
+            const Vector3 half = (top.upper - top.lower) * 0.5f;
+            const int sx = (c.x - reach <= top.lower.x + half.x) | (c.x + reach >= top.upper.x - half.x) << 1;
+            const int sy = (c.y - reach <= top.lower.y + half.y) | (c.y + reach >= top.upper.y - half.y) << 1;
+            const int sz = (c.z - reach <= top.lower.z + half.z) | (c.z + reach >= top.upper.z - half.z) << 1;
+            for (int octant = 7; octant >= 0; --octant) {
+                if (!(sx >> (octant >> 2 & 1) & 1) || !(sy >> (octant >> 1 & 1) & 1) || !(sz >> (octant & 1) & 1)) continue;
+                Vector3 lo = top.lower, hi = top.upper;
+                ChildBox(octant, lo, hi);
+                if (!reaches(lo, hi)) continue;
+                const Node* child = &n->children[octant];
+                if (child->count != 0 || child->children) std::construct_at(frames + count++, Frame{child, lo, hi});
+            }
+        }
+    }
+
+    Node* root;
+    Vector3 lower;
+    Vector3 upper;
+    int maxDepth;
+    uint64_t insertionCount = 0;
+    uint32_t emptiedLeaves = 0;
+    uint32_t pruneInterval = 50;
+};
+
+}  // namespace orv
