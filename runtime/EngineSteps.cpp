@@ -88,7 +88,7 @@ const char* StepName(Step step) {
 
 void SetStepObserverForTests(StepObserver observer) { stepObserver = observer; }
 
-void RunStep(Step step, [[maybe_unused]] int argument) {
+void RunStep(Step step, int argument) {
     if (stepObserver) stepObserver(step);
     switch (step) {
         case Step::ResourcesInit: orv::Resources::Init(StartInfo().resourceOverride); return;
