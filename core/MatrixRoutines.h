@@ -23,7 +23,12 @@ void Product4x4(Matrix4x4& out, const Matrix4x4& a, const Matrix4x4& b);
 /// Affine composition, b applied first: out.L = a.L * b.L, out.t = a.L * b.t + a.t.
 void ProductAffine(Matrix3x4& out, const Matrix3x4& a, const Matrix3x4& b);
 
-/// Points the two routine pointers at the routines above.
+/// The same product with two columns per 256-bit operation; bit-identical to Product4x4 (each
+/// lane does the same multiplications and additions in the same order, no fused multiply-add).
+/// Only for processors with AVX.
+void Product4x4Avx(Matrix4x4& out, const Matrix4x4& a, const Matrix4x4& b);
+
+/// Points the two routine pointers at the fastest routines this processor runs.
 void Install();
 
 }  // namespace MatrixRoutines

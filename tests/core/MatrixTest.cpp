@@ -45,6 +45,22 @@ TEST_F(MatrixTest, ProductsMatchGlm) {
     }
 }
 
+TEST_F(MatrixTest, EveryProductRoutineMatchesGlm) {
+    std::vector<MatrixRoutines::Product4x4Routine> routines = {&MatrixRoutines::Product4x4};
+    if (__builtin_cpu_supports("avx")) routines.push_back(&MatrixRoutines::Product4x4Avx);
+    for (auto routine : routines) {
+        for (int i = 0; i < 200; ++i) {
+            const Matrix4x4 a = test::RandomMatrix4x4(rng), b = test::RandomMatrix4x4(rng);
+            Matrix4x4 out;
+            routine(out, a, b);
+            ExpectSame(ToGlm(a) * ToGlm(b), out);
+            Matrix4x4 aliased = b;  // the destination may be an operand
+            routine(aliased, a, aliased);
+            EXPECT_EQ(aliased, out);
+        }
+    }
+}
+
 TEST_F(MatrixTest, ProductsMayWriteOverAnOperand) {
     const Matrix4x4 a = test::RandomMatrix4x4(rng), b = test::RandomMatrix4x4(rng);
     Matrix4x4 left = a, right = b;
