@@ -8,8 +8,11 @@ cmake -S . -B build/Release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BENCH=ON -
 cmake --build build/Release -j "$(nproc)"
 source scripts/gpu-env.sh
 filter=${1:-}
+# The frame benchmark opens windows: without a display it runs under Xvfb.
+runner=()
+if [ -z "${DISPLAY:-}" ]; then runner=(xvfb-run -a -s "-screen 0 1280x720x24"); fi
 for b in build/Release/bin/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  if [ -n "$filter" ]; then "$b" --benchmark_filter="$filter"; else "$b"; fi
+  if [ -n "$filter" ]; then "${runner[@]}" "$b" --benchmark_filter="$filter"; else "${runner[@]}" "$b"; fi
 done

@@ -4,17 +4,27 @@
 
 #include <vulkan/vulkan.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/Log.h"
 #include "gpu/Swapchain.h"
+#include "gpu/VulkanDevice.h"
 #include "gpu/WindowEvents.h"
 #include "gpu/WindowList.h"
+#include "runtime/EngineMain.h"
 #include "runtime/Input.h"
 
 namespace Orv {
 
+bool faceCullOverride = false;
+int32_t faceCullOverrideMode = 0;
+GLFWcursor* engineCursor = nullptr;
+
 namespace {
-void (*focusChangedCallback)(bool) = nullptr;
-void (*windowResizedCallback)(int, int) = nullptr;
+// Close requests recorded during an event poll, acted on after it.
+bool mainWindowCloseRequested = false;
+std::vector<uint32_t> secondaryCloseRequests;  // window ids, in request order
 
 // First size event of a resize: the rebuild may run soon. Every further event while it waits
 // pushes it back, so a drag rebuilds once, shortly after it ends. Seconds.
@@ -36,13 +46,28 @@ orv::Window* FindWindowByHandle(GLFWwindow* handle) {
     return nullptr;
 }
 
-void SetCallback_FocusChanged(void (*callback)(bool)) { focusChangedCallback = callback; }
-void SetCallback_WindowResized(void (*callback)(int, int)) { windowResizedCallback = callback; }
+orv::Window* GetWindow(int id) { return FindWindow(id); }
+
+orv::Window* GetWindowOrMain(int id) {
+    orv::Window* window = FindWindow(id);
+    return window ? window : Graphics::mainWindow;
+}
+
+const orv::Vector2* GetWindowSize(int id) {
+    const orv::Window* window = GetWindowOrMain(id);
+    return window ? &window->pixelSize : nullptr;
+}
+
+float GetWindowAspect(int id) {
+    const orv::Window* window = GetWindowOrMain(id);
+    return window ? window->pixelSize.x / window->pixelSize.y : 0.0f;
+}
 
 void InstallWindowCallbacks(GLFWwindow* handle) {
     glfwSetWindowSizeCallback(handle, WindowSizeCallback);
     glfwSetWindowIconifyCallback(handle, WindowIconifyCallback);
     glfwSetWindowFocusCallback(handle, WindowFocusCallback);
+    glfwSetWindowCloseCallback(handle, WindowCloseCallback);
     glfwSetKeyCallback(handle, KeyCallback);
     glfwSetScrollCallback(handle, ScrollCallback);
 }
@@ -51,6 +76,7 @@ void RemoveWindowCallbacks(GLFWwindow* handle) {
     glfwSetWindowSizeCallback(handle, nullptr);
     glfwSetWindowIconifyCallback(handle, nullptr);
     glfwSetWindowFocusCallback(handle, nullptr);
+    glfwSetWindowCloseCallback(handle, nullptr);
     glfwSetKeyCallback(handle, nullptr);
     glfwSetScrollCallback(handle, nullptr);
 }
@@ -67,7 +93,7 @@ void WindowSizeCallback(GLFWwindow* handle, int width, int height) {
     window->rebuildDelay = kRepeatRebuildDelay;
     const bool queued = width != 0 && height != 0 &&
                         Graphics::QueueWindowEvent({orv::WindowEvent::Rebuild, static_cast<int32_t>(window->id)});
-    if (windowResizedCallback) windowResizedCallback(width, height);
+    if (orv::appCallbacks.windowResized) orv::appCallbacks.windowResized(width, height);
     if (queued) window->rebuildDelay = kFirstRebuildDelay;
 }
 
@@ -80,7 +106,40 @@ void WindowIconifyCallback(GLFWwindow* handle, int iconified) {
 }
 
 void WindowFocusCallback(GLFWwindow* handle, int focused) {
-    if (FindWindowByHandle(handle) && focusChangedCallback) focusChangedCallback(focused == GLFW_TRUE);
+    if (FindWindowByHandle(handle) && orv::appCallbacks.focusChanged) orv::appCallbacks.focusChanged(focused == GLFW_TRUE);
+}
+
+void WindowCloseCallback(GLFWwindow* handle) {
+    orv::Window* window = FindWindowByHandle(handle);
+    if (!window) return;
+    window->changedThisFrame = true;
+    if (window == Graphics::mainWindow) {
+        mainWindowCloseRequested = true;
+        return;
+    }
+    if (std::find(secondaryCloseRequests.begin(), secondaryCloseRequests.end(), window->id) == secondaryCloseRequests.end())
+        secondaryCloseRequests.push_back(window->id);
+}
+
+void HandleWindowCloseRequests() {
+    if (mainWindowCloseRequested) {
+        mainWindowCloseRequested = false;
+        EngineMain::ExitAfterMainWindowClosed();
+    }
+    const std::vector<uint32_t> requests = std::move(secondaryCloseRequests);
+    secondaryCloseRequests.clear();
+    for (uint32_t id : requests) {
+        orv::Window* window = FindWindow(static_cast<int>(id));
+        if (!window || window == Graphics::mainWindow) continue;
+        vkQueueWaitIdle(vk::presentQueue);
+        Graphics::DestroyWindow(window);
+        vkQueueWaitIdle(vk::presentQueue);
+    }
+}
+
+void ClearWindowCloseRequestsForTests() {
+    mainWindowCloseRequested = false;
+    secondaryCloseRequests.clear();
 }
 
 void SetPresentMode(int mode) {
@@ -94,22 +153,20 @@ void SetVSync(bool on) {
     Log(on ? "enabled vsync" : "disabled vsync");
 }
 
-namespace {
-orv::Window* FindWindowOrMain(int id) {
-    orv::Window* window = FindWindow(id);
-    return window ? window : Graphics::mainWindow;
-}
-}  // namespace
-
 void SetFullscreen(bool on, int windowId) {
-    orv::Window* window = FindWindowOrMain(windowId);
+    orv::Window* window = GetWindowOrMain(windowId);
     if (!window || window->fullscreen == on) return;
     window->fullscreen = on;
     Graphics::QueueWindowEvent({orv::WindowEvent::Fullscreen, static_cast<int32_t>(window->id)});
 }
 
+void SetFaceCullOverride(int mode) {
+    faceCullOverride = mode != kFaceCullOverrideOff;
+    if (faceCullOverride) faceCullOverrideMode = mode;
+}
+
 bool GetFullscreen(int windowId) {
-    const orv::Window* window = FindWindowOrMain(windowId);
+    const orv::Window* window = GetWindowOrMain(windowId);
     return window && window->fullscreen;
 }
 

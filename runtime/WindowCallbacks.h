@@ -3,7 +3,11 @@
 // display settings that reach the swapchain through the window event queue.
 #include <cstdint>
 
+#include "core/Vector2.h"
+#include "runtime/AppCallbacks.h"
+
 struct GLFWwindow;
+struct GLFWcursor;
 
 namespace orv {
 class Window;
@@ -17,10 +21,15 @@ orv::Window* FindWindow(int id);
 /// The window whose GLFW handle this is (the main window first); null when none.
 orv::Window* FindWindowByHandle(GLFWwindow* handle);
 
-/// The application's focus callback: called with true when a window gains focus.
-void SetCallback_FocusChanged(void (*callback)(bool gained));
-/// The application's resize callback: new window size in screen coordinates.
-void SetCallback_WindowResized(void (*callback)(int width, int height));
+/// FindWindow; null for an unknown id.
+orv::Window* GetWindow(int id);
+/// FindWindow, or the main window for an unknown id.
+orv::Window* GetWindowOrMain(int id);
+/// The window's drawable size in pixels (the main window's for an unknown id). The pointer
+/// stays valid while the window lives and always shows the current size; null without windows.
+const orv::Vector2* GetWindowSize(int id);
+/// Drawable width / height of the window (the main window for an unknown id); 0 without one.
+float GetWindowAspect(int id);
 
 /// Installs the engine's window callbacks on a new window.
 void InstallWindowCallbacks(GLFWwindow* handle);
@@ -34,6 +43,15 @@ void WindowSizeCallback(GLFWwindow* handle, int width, int height);
 void WindowIconifyCallback(GLFWwindow* handle, int iconified);
 /// Passes focus changes of known windows to the application.
 void WindowFocusCallback(GLFWwindow* handle, int focused);
+/// Records that a window was asked to close. Nothing is destroyed here: GLFW forbids destroying
+/// windows and ending the library inside its event poll, so HandleWindowCloseRequests acts on
+/// the request once the poll has returned.
+void WindowCloseCallback(GLFWwindow* handle);
+/// After an event poll: a closed secondary window is destroyed (the engine keeps running); a
+/// closed main window ends the process through EngineMain::ExitAfterMainWindowClosed.
+void HandleWindowCloseRequests();
+/// Tests only: forgets recorded close requests.
+void ClearWindowCloseRequestsForTests();
 
 /// Present mode (VkPresentModeKHR) of every swapchain built from now on; queues a rebuild of the
 /// first window.
@@ -45,5 +63,17 @@ void SetVSync(bool on);
 void SetFullscreen(bool on, int windowId);
 /// The window's fullscreen flag (the main window's for an unknown id).
 bool GetFullscreen(int windowId);
+
+/// Value of SetFaceCullOverride that switches the override off.
+constexpr int kFaceCullOverrideOff = 0x7FFFFFFF;
+/// Whether draw recording forces faceCullOverrideMode instead of each pipeline's cull mode.
+extern bool faceCullOverride;
+/// The forced cull mode (VkCullModeFlags: 0 none, 1 front, 2 back, 3 both).
+extern int32_t faceCullOverrideMode;
+/// kFaceCullOverrideOff switches the override off; any other value forces that cull mode.
+void SetFaceCullOverride(int mode);
+
+/// The engine's mouse cursor once loaded (null until then); destroyed at shutdown.
+extern GLFWcursor* engineCursor;
 
 }  // namespace Orv

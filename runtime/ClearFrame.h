@@ -1,0 +1,15 @@
+#pragma once
+// Stand-in for the frame rendering driver while it is not built: every drawable window is
+// cleared to black and presented, so the window shows, swapchain rebuilds run, and the frame
+// path can be measured. The frame driver's prepare, render and present steps replace it.
+
+namespace orv::ClearFrame {
+
+/// Works off the window event queue (swapchain rebuilds, fullscreen switches).
+void Prepare();
+
+/// Clears and presents every window that is not minimised, has a drawable area and did not
+/// change since this frame's window tick.
+void DrawWindows();
+
+}  // namespace orv::ClearFrame

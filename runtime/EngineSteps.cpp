@@ -1,0 +1,167 @@
+#include "runtime/EngineSteps.h"
+
+#include <GLFW/glfw3.h>
+#include <vulkan/vulkan.h>
+
+#include "core/Checkpoints.h"
+#include "core/Component.h"
+#include "core/System.h"
+#include "gpu/FrameCommands.h"
+#include "gpu/VulkanDevice.h"
+#include "gpu/WindowList.h"
+#include "resources/Resources.h"
+#include "runtime/FramePacing.h"
+#include "runtime/Input.h"
+#include "scene/FactoryHub.h"
+#include "scene/Scene.h"
+#include "runtime/ClearFrame.h"
+#include "runtime/EngineMain.h"
+#include "runtime/StartupSettings.h"
+#include "runtime/WindowCallbacks.h"
+
+namespace EngineMain {
+
+namespace {
+
+StepObserver stepObserver = nullptr;
+
+constexpr const char* kStepNames[] = {
+#define ORV_STEP_NAME(name) #name,
+    ORV_ENGINE_STEPS(ORV_STEP_NAME)
+#undef ORV_STEP_NAME
+};
+static_assert(std::size(kStepNames) == static_cast<size_t>(Step::Count));
+
+void OpenMainWindow() {
+    const MainWindowSettings settings = ReadMainWindowSettings();
+    Graphics::CreateWindow(StartInfo().appName, settings.width, settings.height, settings.fullscreen);
+}
+
+// Uploads made during the rest of start-up are recorded into the staging command buffer.
+void CreateFrameCommands() {
+    vk::CreateCommandPools(Graphics::mainWindow);
+    vk::AllocateFrameCommandBuffers();
+    vk::BeginCommandBuffer(vk::stagingCommandBuffer);
+}
+
+// Checkpoint 8 ("fl_sceneUpdate") once per scene, so a crash names the scene stage each time.
+void UpdateScenes() {
+    constexpr uint16_t kSceneUpdate = 8;
+    for (orv::Scene* scene : Orv::scenes) {
+        Orv::PushCheckpoint(kSceneUpdate);
+        scene->Update();
+    }
+}
+
+// Instance renderers, 3D transforms and canvases of every scene reach their GPU buffers.
+void PostFrameUpload() {
+    for (orv::Scene* scene : Orv::scenes) scene->PostFrameUpload();
+}
+
+// Last to first; each scene leaves the list in its destructor.
+void DestroyScenes() {
+    while (!Orv::scenes.empty()) {
+        orv::Scene* scene = Orv::scenes.back();
+        if (Orv::activeScene == scene) Orv::activeScene = nullptr;
+        delete scene;
+    }
+}
+
+void DestroyWindows() {
+    while (!Graphics::windows.empty()) Graphics::DestroyWindow(Graphics::windows.front());
+}
+
+void EndWindowSystem() {
+    if (Orv::engineCursor) glfwDestroyCursor(Orv::engineCursor);
+    Orv::engineCursor = nullptr;
+    glfwMakeContextCurrent(nullptr);
+    glfwPollEvents();
+    glfwTerminate();
+}
+
+}  // namespace
+
+const char* StepName(Step step) {
+    const auto index = static_cast<size_t>(step);
+    return index < std::size(kStepNames) ? kStepNames[index] : "unknown";
+}
+
+void SetStepObserverForTests(StepObserver observer) { stepObserver = observer; }
+
+void RunStep(Step step, int argument) {
+    if (stepObserver) stepObserver(step);
+    switch (step) {
+        case Step::ResourcesInit: orv::Resources::Init(StartInfo().resourceOverride); return;
+        case Step::SystemInit: orv::System::Init(); return;
+        case Step::GraphicsDefaults: Graphics::SetDefaults(); return;
+        case Step::CreateMainWindow: OpenMainWindow(); return;
+        case Step::CreateFrameCommands: CreateFrameCommands(); return;
+        case Step::FactoryHubInit: orv::FactoryHub::Init(); return;
+        case Step::InputUpdate: Input::Update(argument, Orv::deltaTime); return;
+        case Step::ComponentUpdates: orv::Component::UpdateAll(); return;
+        case Step::SceneUpdates: UpdateScenes(); return;
+        case Step::PostFrameUpload: PostFrameUpload(); return;
+        // Stand-in for the frame driver: clear and present every window.
+        case Step::PrepareFrame: orv::ClearFrame::Prepare(); return;
+        case Step::RenderFrame: orv::ClearFrame::DrawWindows(); return;
+        case Step::ClearTypedText: Input::ClearTypedText(); return;
+        case Step::ResetScroll: Input::ResetScroll(); return;
+        case Step::WaitDeviceIdle:
+            if (vk::device) vkDeviceWaitIdle(vk::device);
+            return;
+        case Step::DestroyScenes: DestroyScenes(); return;
+        case Step::DestroyWindows: DestroyWindows(); return;
+        // Also destroys the main render pass and the frame command objects.
+        case Step::ShutdownDevice: vk::ShutdownDevice(); return;
+        case Step::FactoryHubShutdown: orv::FactoryHub::Shutdown(); return;
+        case Step::ResourcesShutdown: orv::Resources::Shutdown(); return;
+        case Step::EndWindowSystem: EndWindowSystem(); return;
+
+        // ---- Still to come ------------------------------------------------------------------
+        // These subsystems are not built yet, so their steps are skipped (start-up and the
+        // main loop still record the checkpoints around them). Wiring one: move its case above
+        // this block with the call noted beside it.
+        case Step::ConstructPendingUniformBuffers:  // Graphics::ConstructPendingUniformBuffers()
+        case Step::LoadShaders:                     // Graphics::LoadShaders()
+        case Step::AddEnginePipelines:              // reserve 1000 pipelines; Graphics::AddEnginePipelines()
+        case Step::ReserveDescriptorWrites:         // reserve 5000 writes, buffer infos, image infos
+        case Step::CreateGlobalsBuffer:             // Graphics::CreateGlobalsBuffer()
+        case Step::CanvasInit:                      // orv::Canvas::Init()
+        case Step::TaskInit:                        // orv::Task::Init()
+        case Step::FontRasterizerInit:              // orv::FontRasterizer::Init()
+        case Step::TextureInit:                     // orv::Texture::Init()
+        case Step::MeshInit:                        // orv::Mesh::Init()
+        case Step::MaterialInit:                    // orv::Material::Init()
+        case Step::BlittingInit:                    // Blitting::Init(1, main framebuffer width, height)
+        case Step::VkRenderInit:                    // VkRender::Init()
+        case Step::DebugInit:                       // orv::Debug::Init()
+        case Step::CommandConsoleInit:              // orv::CommandConsole::Init()
+        case Step::PhysicsInit:                     // orv::Physics::Init()
+        case Step::RunSplash:                       // EngineMain::RunSplash(argument)
+        case Step::DebugClearDraw:                  // orv::Debug::ClearDraw()
+        case Step::CommandConsoleUpdate:            // orv::CommandConsole::Update()
+        case Step::PhysicsUpdate:                   // when the facade exists: orv::Physics::Update()
+        case Step::DebugDraw:                       // orv::Debug::SubmitDraw(); orv::Debug::Update()
+        case Step::BlittingFrameUpdate:             // Blitting::FrameUpdate()
+        case Step::Present:                         // VkRender::Present() (the stand-in presents in RenderFrame)
+        case Step::VkRenderShutdown:                // VkRender::Shutdown()
+        case Step::DestroyCameras:                  // every camera, last to first
+        case Step::CommandConsoleShutdown:          // orv::CommandConsole::Shutdown()
+        case Step::DebugShutdown:                   // orv::Debug::Shutdown()
+        case Step::MeshShutdown:                    // orv::Mesh::Shutdown()
+        case Step::TextureShutdown:                 // orv::Texture::Shutdown()
+        case Step::ClearBufferPools:                // Graphics::ClearBufferPools()
+        case Step::ClearPipelines:                  // Graphics::ClearPipelines()
+        case Step::DestroyShaderModules:            // Graphics::DestroyShaderModules()
+        case Step::FreeGlobalsBuffer:               // Graphics::FreeGlobalsBuffer()
+        case Step::BlittingShutdown:                // Blitting::Shutdown()
+        case Step::MaterialShutdown:                // orv::Material::Shutdown()
+        case Step::PhysicsShutdown:                 // orv::Physics::Shutdown()
+        case Step::FlushDeferredGpuWork:            // DestroyQueuedObjects, ProcessBufferCommands, FlushDescriptorWrites, ShutdownMemory
+        case Step::DestroyDescriptorPools:          // vk::DestroyDescriptorPools()
+        case Step::TaskShutdown:                    // orv::Task::Shutdown()
+        case Step::Count: return;
+    }
+}
+
+}  // namespace EngineMain

@@ -1,0 +1,257 @@
+// Whole engine runs through EngineMain::GuardedStart under Xvfb on lavapipe, each in a child
+// process started from a folder of its own (the engine's working folder): a test application
+// registers its callbacks and quits after a few frames; fatal errors forced at chosen start-up
+// steps; closing the main or a secondary window; the console's quit path. Validation errors in
+// the child are counted and reported on its standard error.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <vulkan/vulkan.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/Checkpoints.h"
+#include "core/Config.h"
+#include "core/EngineState.h"
+#include "core/Fatal.h"
+#include "core/FrameClock.h"
+#include "gpu/VulkanDevice.h"
+#include "gpu/WindowList.h"
+#include "runtime/AppCallbacks.h"
+#include "runtime/EngineMain.h"
+#include "runtime/EngineSteps.h"
+#include "runtime/WindowCallbacks.h"
+#include "tests/core/TempFolder.h"
+#include "tests/support/ChildProcess.h"
+
+namespace {
+
+using EngineMain::Step;
+
+// ---- The child: a small application on the engine --------------------------------------------
+
+uint32_t validationErrors = 0;
+std::string scenario;     // what the child does, e.g. "frames", "fail:TaskInit"
+int frames = 0;           // frames seen by the frame-update callback
+orv::Window* second = nullptr;
+
+// Lines of the test application go to standard error, so the engine's own output on standard
+// output ends with its farewell.
+void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+VKAPI_ATTR VkBool32 VKAPI_CALL CountValidationErrors(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
+                                                     VkDebugUtilsMessageTypeFlagsEXT,
+                                                     const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
+    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
+        ++validationErrors;
+        Report(std::string("validation error: ") + data->pMessage);
+    }
+    return VK_FALSE;
+}
+
+void ReportValidationCount() { Report("validation errors: " + std::to_string(validationErrors)); }
+
+bool Is(const char* name) { return scenario == name; }
+
+void ObserveStep(Step step) {
+    // Without callbacks the application cannot quit: the third frame's component step does.
+    static int componentSteps = 0;
+    if (Is("no-callbacks") && step == Step::ComponentUpdates && ++componentSteps == 3) Orv::Quit();
+    // The window exists but start-up finds no handle for it: as if the system gave none.
+    if (Is("no-window") && step == Step::ConstructPendingUniformBuffers) Graphics::mainWindow = nullptr;
+    if (scenario == std::string("fail:") + EngineMain::StepName(step)) FatalError("forced failure");
+    if (scenario == std::string("throw:") + EngineMain::StepName(step)) throw 42;  // not a std::exception
+}
+
+void BeforeFirstFrame() {
+    std::string names;
+    for (int32_t i = 0; i < Orv::checkpointCount; ++i) names += std::string(" ") + orv::CheckpointName(Orv::checkpoints[i]);
+    Report("checkpoints:" + names);
+    if (Is("close-second")) {
+        const int index = Graphics::CreateWindow("second", 200, 150, false);
+        second = Graphics::windows[index];
+    }
+}
+
+void FrameUpdate() {
+    ++frames;
+    Report("frame " + std::to_string(frames) + " windows " + std::to_string(Graphics::windows.size()));
+    if (Is("close-main") && frames == 3) {
+        Config::Set("closedAtFrame", "3");
+        Orv::WindowCloseCallback(Orv::mainGlfwWindow);  // as GLFW would during the next poll
+        Report("close callback returned");
+    }
+    if (Is("close-second") && frames == 2) Orv::WindowCloseCallback(second->handle);
+    if (Is("console-quit") && frames == 2) {
+        Config::Set("setInFrame", "1");
+        EngineMain::ConsoleQuit();
+    }
+    if (frames == 5) Orv::Quit();
+}
+
+void Exit() {
+    Report("exit callback: windows " + std::to_string(Graphics::windows.size()) + " device " +
+           std::to_string(vk::device != VK_NULL_HANDLE));
+    if (Is("console-quit")) Config::Set("setInShutdown", "1");
+}
+
+int RunEngine(const std::string& argument) {
+    scenario = argument;
+    // Keeps the validation layer loaded after the instance is gone, so what it leaves behind at
+    // exit is attributed to it (and suppressed) instead of to an unknown, unloaded module.
+    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
+    std::atexit(ReportValidationCount);
+    vk::SetValidationMessageHook(CountValidationErrors);
+    EngineMain::SetStepObserverForTests(ObserveStep);
+    if (!Is("no-callbacks")) {
+        Orv::SetCallback_BeforeFirstFrame(BeforeFirstFrame);
+        Orv::SetCallback_FrameUpdate(FrameUpdate);
+        Orv::SetCallback_Exit(Exit);
+    }
+    OrvEngineStartInfo info;
+    info.appName = "engine test host";
+    const int result = EngineMain::RunProgram(info);
+    Report("run returned " + std::to_string(result) + " terminated " +
+           std::to_string(orv::EngineStatus::IsTerminated()) + " shutting down " +
+           std::to_string(orv::EngineStatus::IsShuttingDown()));
+    return result;
+}
+
+const bool registered = orv::test::RegisterChildEntry("engine", RunEngine);
+
+// ---- The tests ---------------------------------------------------------------------------------
+
+class EngineRun : public ::testing::Test {
+protected:
+    /// Runs the child application in a fresh folder holding the built resource pack and a
+    /// config.ini with validation on and a small window.
+    orv::test::ChildResult Run(const std::string& what, bool withPack = true) {
+        std::filesystem::remove(folder / "resources.grov");
+        if (withPack)
+            std::filesystem::copy_file(std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov",
+                                       folder / "resources.grov");
+        orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = 320\nwindowRes_Y = 240\n");
+        return orv::test::RunChild(folder.path, "engine", what);
+    }
+
+    static std::string LastLine(const std::string& text) {
+        const size_t end = text.find_last_not_of('\n');
+        if (end == std::string::npos) return "";
+        const size_t start = text.rfind('\n', end);
+        return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    }
+
+    static void ExpectCleanEnd(const orv::test::ChildResult& result) {
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_NE(LastLine(result.out).find("Bye! <3"), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find("validation errors: 0"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("Validation Layer:"), std::string::npos) << result.out;
+    }
+
+    static bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+    orv::test::BuildTreeFolder folder;
+};
+
+TEST_F(EngineRun, StartsInOrderRunsFramesAndShutsDown) {
+    const auto result = Run("frames");
+    ExpectCleanEnd(result);
+    EXPECT_TRUE(Contains(result.err,
+                         "checkpoints: engineStart Resources_Init System_Init Graphics_Init Canvas_Init Task_Init "
+                         "FactoryHub_Init FontRasterizer_Init Texture_Init Orv_Init Mesh_Init Material_Init "
+                         "Blitting_Init VkRender_Init Debug_Init CommandConsole_Init cbBeforeFirstFrame\n"))
+        << result.err;
+    EXPECT_TRUE(Contains(result.err, "frame 5 windows 1\n"));
+    EXPECT_FALSE(Contains(result.err, "frame 6"));
+    // The application cleans up while its window and the device still exist.
+    EXPECT_TRUE(Contains(result.err, "exit callback: windows 1 device 1\n"));
+    EXPECT_TRUE(Contains(result.err, "run returned 0 terminated 1 shutting down 1\n"));
+    // No callbacks are missing, so no warning about them.
+    EXPECT_FALSE(Contains(result.out, "No Frame Update callback set"));
+    EXPECT_TRUE(Contains(result.out, "Compiled in Game mode! Graphics API: Vulkan 1.1"));
+}
+
+TEST_F(EngineRun, FailureAtAStartUpStepLeavesACrashLogEndingAtItsCheckpoint) {
+    struct Case {
+        const char* what;
+        bool withPack;
+        const char* message;
+        const char* checkpoints;  // the crash log's checkpoint lines after "engineStart"
+    };
+    const Case cases[] = {
+        {"frames", false, "resources.grov not found!", "Resources_Init"},
+        {"fail:SystemInit", true, "forced failure", "Resources_Init System_Init"},
+        {"fail:CreateMainWindow", true, "forced failure", "Resources_Init System_Init Graphics_Init"},
+        {"fail:TaskInit", true, "forced failure", "Resources_Init System_Init Graphics_Init Canvas_Init Task_Init"},
+        {"throw:CommandConsoleInit", true, "unknown exception",
+         "Resources_Init System_Init Graphics_Init Canvas_Init Task_Init FactoryHub_Init FontRasterizer_Init "
+         "Texture_Init Orv_Init Mesh_Init Material_Init Blitting_Init VkRender_Init Debug_Init CommandConsole_Init"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove(folder / "Crash Log.txt");
+        const auto result = Run(c.what, c.withPack);
+        EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+        const std::string log = orv::test::ReadFile(folder / "Crash Log.txt");
+        EXPECT_EQ(log.rfind(std::string("Fatal Error: ") + c.message + "\n", 0), 0u) << log;
+        std::string expected = "----- checkpoints -----\n\n[checkpoint] engineStart\n";
+        std::string names = c.checkpoints;
+        for (size_t start = 0; start < names.size();) {
+            const size_t end = std::min(names.find(' ', start), names.size());
+            expected += "[checkpoint] " + names.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        expected += "[checkpoint] FAILURE\n";
+        EXPECT_TRUE(Contains(log, expected)) << log;
+    }
+}
+
+TEST_F(EngineRun, ClosingTheMainWindowShutsDownAfterThePollSavesConfigAndExitsZero) {
+    const auto result = Run("close-main");
+    ExpectCleanEnd(result);
+    // The callback only recorded the request; the engine acted on it after the next poll.
+    EXPECT_TRUE(Contains(result.err, "close callback returned\n"));
+    EXPECT_TRUE(Contains(result.err, "exit callback: windows 1 device 1\n"));
+    EXPECT_FALSE(Contains(result.err, "frame 4"));
+    EXPECT_FALSE(Contains(result.err, "run returned"));  // the process ended from the loop
+    EXPECT_TRUE(Contains(orv::test::ReadFile(folder / "config.ini"), "closedAtFrame = 3\n"));
+}
+
+TEST_F(EngineRun, ClosingASecondWindowDestroysItAfterThePollAndKeepsRunning) {
+    const auto result = Run("close-second");
+    ExpectCleanEnd(result);
+    EXPECT_TRUE(Contains(result.err, "frame 2 windows 2\nframe 3 windows 1\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "frame 5 windows 1\n"));
+}
+
+TEST_F(EngineRun, ConsoleQuitEndsThroughTheNormalEndAndSavesEverySetting) {
+    const auto result = Run("console-quit");
+    ExpectCleanEnd(result);
+    EXPECT_TRUE(Contains(result.out, "quiting..."));
+    EXPECT_FALSE(Contains(result.err, "frame 3"));
+    EXPECT_TRUE(Contains(result.err, "run returned 0"));
+    const std::string config = orv::test::ReadFile(folder / "config.ini");
+    EXPECT_TRUE(Contains(config, "setInFrame = 1\n")) << config;
+    EXPECT_TRUE(Contains(config, "setInShutdown = 1\n")) << config;
+}
+
+TEST_F(EngineRun, NoMainWindowEndsStartUpWithoutShutdownAndAFailingExitCode) {
+    const auto result = Run("no-window");
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_TRUE(Contains(result.err, "run returned 1 terminated 1 shutting down 0\n")) << result.err;
+    EXPECT_FALSE(Contains(result.out, "Bye! <3"));
+    EXPECT_FALSE(Contains(result.err, "frame 1"));
+}
+
+TEST_F(EngineRun, WithoutCallbacksItWarnsAndRunsAnEmptyLoop) {
+    const auto result = Run("no-callbacks");
+    ExpectCleanEnd(result);
+    EXPECT_TRUE(Contains(result.out, "No Before First Frame callback set, use SetCallback_BeforeFirstFrame(void()*)"));
+    EXPECT_TRUE(Contains(result.out, "The Before First Frame callback is a perfect place to initialize things"));
+    EXPECT_TRUE(Contains(result.out, "No Frame Update callback set, use SetCallback_FrameUpdate(void()*)"));
+}
+
+}  // namespace
