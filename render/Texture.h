@@ -8,7 +8,7 @@
 
 #include "core/Color.h"
 #include "core/Sptr.h"
-#include "core/Vector.h"
+#include "core/Vector2.h"
 #include "gpu/MemoryAllocation.h"
 
 namespace vk {

@@ -3,7 +3,9 @@
 // the registry's naming, fallback and settings rules; bundles with GLSL and broken stages.
 #include <gtest/gtest.h>
 
+#include "gpu/DedicatedImage.h"
 #include "gpu/DescriptorPool.h"
+#include "gpu/GpuMemory.h"
 #include "gpu/RenderPass.h"
 #include "gpu/PipelineRegistry.h"
 #include "gpu/ShaderBundle.h"
