@@ -1,5 +1,6 @@
 #include "core/Task.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -46,21 +47,26 @@ using orv::Task::QueueEntry;
 constexpr int kQueueKinds = 2;
 constexpr int kWorkersPerKind = 2;
 
+// The pool's state is never destroyed: a fatal error on the main thread ends the process with
+// the workers still waiting on (or running beside) it, and destroying a joinable thread or a
+// condition variable with waiters at exit would abort the crash path.
+//
 // One mutex guards the queues, the handles and the id counter: a worker then needs one
 // acquisition per item (completing one and taking the next), and there is no lock order to
 // keep. No lock is held while a work item runs.
-std::mutex poolMutex;
-std::condition_variable queueReady[kQueueKinds];
-std::deque<QueueEntry> queues[kQueueKinds];
+std::mutex& poolMutex = *new std::mutex;
+std::array<std::condition_variable, kQueueKinds>& queueReady = *new std::array<std::condition_variable, kQueueKinds>;
+std::array<std::deque<QueueEntry>, kQueueKinds>& queues = *new std::array<std::deque<QueueEntry>, kQueueKinds>;
 bool stopRequested = false;
 // Keyed by id; nodes never move, so a Handle& stays valid until the main thread erases it.
-std::unordered_map<int64_t, Handle> handles;
+std::unordered_map<int64_t, Handle>& handles = *new std::unordered_map<int64_t, Handle>;
 int64_t nextId = 0;
 // Signalled when an awaited task finishes; only tasks someone waits for pay for a wake-up.
-std::condition_variable resultReady;
+std::condition_variable& resultReady = *new std::condition_variable;
 
 // Main thread only (Init, Shutdown); `running` is also read by GetResult.
-std::vector<std::unique_ptr<orv::WorkerThread>> workers[kQueueKinds];
+using WorkerList = std::vector<std::unique_ptr<orv::WorkerThread>>;
+std::array<WorkerList, kQueueKinds>& workers = *new std::array<WorkerList, kQueueKinds>;
 std::atomic<bool> running{false};
 
 // Runs one item. An exception is the fatal path of a work item, which has no crash log on a

@@ -5,13 +5,18 @@
 
 #include "core/Checkpoints.h"
 #include "core/Component.h"
+#include "core/CrashLog.h"
 #include "core/System.h"
+#include "core/Task.h"
 #include "gpu/FrameCommands.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
+#include "physics/Physics.h"
 #include "resources/Resources.h"
 #include "runtime/FramePacing.h"
 #include "runtime/Input.h"
+#include "scene/Camera.h"
+#include "scene/Canvas.h"
 #include "scene/FactoryHub.h"
 #include "scene/Scene.h"
 #include "runtime/ClearFrame.h"
@@ -67,6 +72,33 @@ void DestroyScenes() {
     }
 }
 
+// Cameras that no scene owned (scene cameras went with their scenes). Last to first; each
+// camera leaves the list in its destructor.
+void DestroyCameras() {
+    while (!Orv::cameras.empty()) {
+        orv::Camera* camera = Orv::cameras.back();
+        if (camera == nullptr) {
+            Orv::cameras.pop_back();
+            continue;
+        }
+        delete camera;
+    }
+}
+
+// The facade reads the arrow keys and the frame time through the runtime; the debug watch
+// stays unpublished until the developer overlay exists.
+void StartPhysics() {
+    orv::Physics::hooks = {&Input::GetKey, &Orv::GetDeltaTime, nullptr};
+    orv::Physics::Init();
+}
+
+// A work item that failed while the pool stopped is raised here, once no worker runs: the run
+// still ends on the crash path instead of reporting a clean end.
+void StopTasks() {
+    orv::Task::Shutdown();
+    orv::CrashLog::RaisePendingFatal();
+}
+
 void DestroyWindows() {
     while (!Graphics::windows.empty()) Graphics::DestroyWindow(Graphics::windows.front());
 }
@@ -96,9 +128,14 @@ void RunStep(Step step, int argument) {
         case Step::GraphicsDefaults: Graphics::SetDefaults(); return;
         case Step::CreateMainWindow: OpenMainWindow(); return;
         case Step::CreateFrameCommands: CreateFrameCommands(); return;
+        case Step::CanvasInit: orv::Canvas::Init(); return;
+        case Step::TaskInit: orv::Task::Init(); return;
         case Step::FactoryHubInit: orv::FactoryHub::Init(); return;
+        case Step::PhysicsInit: StartPhysics(); return;
         case Step::InputUpdate: Input::Update(argument, Orv::deltaTime); return;
         case Step::ComponentUpdates: orv::Component::UpdateAll(); return;
+        // Does nothing without the facade (start information without physics).
+        case Step::PhysicsUpdate: orv::Physics::Update(); return;
         case Step::SceneUpdates: UpdateScenes(); return;
         case Step::PostFrameUpload: PostFrameUpload(); return;
         // Stand-in for the frame driver: clear and present every window.
@@ -110,9 +147,12 @@ void RunStep(Step step, int argument) {
             if (vk::device) vkDeviceWaitIdle(vk::device);
             return;
         case Step::DestroyScenes: DestroyScenes(); return;
+        case Step::DestroyCameras: DestroyCameras(); return;
         case Step::DestroyWindows: DestroyWindows(); return;
         // Also destroys the main render pass and the frame command objects.
+        case Step::PhysicsShutdown: orv::Physics::Shutdown(); return;
         case Step::ShutdownDevice: vk::ShutdownDevice(); return;
+        case Step::TaskShutdown: StopTasks(); return;
         case Step::FactoryHubShutdown: orv::FactoryHub::Shutdown(); return;
         case Step::ResourcesShutdown: orv::Resources::Shutdown(); return;
         case Step::EndWindowSystem: EndWindowSystem(); return;
@@ -126,8 +166,6 @@ void RunStep(Step step, int argument) {
         case Step::AddEnginePipelines:              // reserve 1000 pipelines; Graphics::AddEnginePipelines()
         case Step::ReserveDescriptorWrites:         // reserve 5000 writes, buffer infos, image infos
         case Step::CreateGlobalsBuffer:             // Graphics::CreateGlobalsBuffer()
-        case Step::CanvasInit:                      // orv::Canvas::Init()
-        case Step::TaskInit:                        // orv::Task::Init()
         case Step::FontRasterizerInit:              // orv::FontRasterizer::Init()
         case Step::TextureInit:                     // orv::Texture::Init()
         case Step::MeshInit:                        // orv::Mesh::Init()
@@ -136,16 +174,13 @@ void RunStep(Step step, int argument) {
         case Step::VkRenderInit:                    // VkRender::Init()
         case Step::DebugInit:                       // orv::Debug::Init()
         case Step::CommandConsoleInit:              // orv::CommandConsole::Init()
-        case Step::PhysicsInit:                     // orv::Physics::Init()
         case Step::RunSplash:                       // EngineMain::RunSplash(argument)
         case Step::DebugClearDraw:                  // orv::Debug::ClearDraw()
         case Step::CommandConsoleUpdate:            // orv::CommandConsole::Update()
-        case Step::PhysicsUpdate:                   // when the facade exists: orv::Physics::Update()
         case Step::DebugDraw:                       // orv::Debug::SubmitDraw(); orv::Debug::Update()
         case Step::BlittingFrameUpdate:             // Blitting::FrameUpdate()
         case Step::Present:                         // VkRender::Present() (the stand-in presents in RenderFrame)
         case Step::VkRenderShutdown:                // VkRender::Shutdown()
-        case Step::DestroyCameras:                  // every camera, last to first
         case Step::CommandConsoleShutdown:          // orv::CommandConsole::Shutdown()
         case Step::DebugShutdown:                   // orv::Debug::Shutdown()
         case Step::MeshShutdown:                    // orv::Mesh::Shutdown()
@@ -156,10 +191,8 @@ void RunStep(Step step, int argument) {
         case Step::FreeGlobalsBuffer:               // Graphics::FreeGlobalsBuffer()
         case Step::BlittingShutdown:                // Blitting::Shutdown()
         case Step::MaterialShutdown:                // orv::Material::Shutdown()
-        case Step::PhysicsShutdown:                 // orv::Physics::Shutdown()
         case Step::FlushDeferredGpuWork:            // DestroyQueuedObjects, ProcessBufferCommands, FlushDescriptorWrites, ShutdownMemory
         case Step::DestroyDescriptorPools:          // vk::DestroyDescriptorPools()
-        case Step::TaskShutdown:                    // orv::Task::Shutdown()
         case Step::Count: return;
     }
 }

@@ -1,16 +1,19 @@
 // Whole engine runs through EngineMain::GuardedStart under Xvfb on lavapipe, each in a child
 // process started from a folder of its own (the engine's working folder): a test application
 // registers its callbacks and quits after a few frames; fatal errors forced at chosen start-up
-// steps; closing the main or a secondary window; the console's quit path. Validation errors in
-// the child are counted and reported on its standard error.
+// steps; closing the main or a secondary window; the console's quit path; the physics test
+// scene; a work item's fatal error reaching the main thread. Validation errors in the child are
+// counted and reported on its standard error.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Checkpoints.h"
@@ -18,8 +21,11 @@
 #include "core/EngineState.h"
 #include "core/Fatal.h"
 #include "core/FrameClock.h"
+#include "core/Task.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
+#include "physics/Body.h"
+#include "physics/Physics.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineMain.h"
 #include "runtime/EngineSteps.h"
@@ -56,6 +62,29 @@ void ReportValidationCount() { Report("validation errors: " + std::to_string(val
 
 bool Is(const char* name) { return scenario == name; }
 
+// Frames a scenario that waits for something may run before it gives up (and its test fails).
+constexpr int kFrameLimit = 20000;
+
+// A work item that fails at once, or only once the pool is asked to stop (it is then the item
+// that shutdown lets finish).
+struct FailingWork {
+    bool atStop = false;
+};
+std::atomic<bool> failingWorkRunning{false};
+
+void* RunTask(FailingWork& work) {
+    failingWorkRunning = true;
+    while (work.atStop && !orv::Task::IsStopRequested()) std::this_thread::yield();
+    FatalError(work.atStop ? "work item failed while stopping" : "work item failed");
+}
+
+// The test body's velocity: gravity has pulled it down once the frame time reached the facade
+// and a fixed step ran.
+bool PhysicsHasStepped() {
+    const orv::Physics* physics = orv::Physics::Instance();
+    return physics != nullptr && physics->testBody->velocity.y < 0.0f;
+}
+
 void ObserveStep(Step step) {
     // Without callbacks the application cannot quit: the third frame's component step does.
     static int componentSteps = 0;
@@ -89,6 +118,20 @@ void FrameUpdate() {
         Config::Set("setInFrame", "1");
         EngineMain::ConsoleQuit();
     }
+    if (Is("task-fatal") || Is("task-fatal-at-stop")) {
+        if (frames == 1) orv::Task::Start(FailingWork{Is("task-fatal-at-stop")});
+        // The first waits for the main thread to raise its error; the second quits once it runs.
+        if (frames == kFrameLimit || (Is("task-fatal-at-stop") && failingWorkRunning)) Orv::Quit();
+        return;
+    }
+    if (Is("physics")) {
+        if (frames == 1) Report("physics present " + std::to_string(orv::Physics::PhysicsPresent()));
+        if (frames == kFrameLimit || PhysicsHasStepped()) {
+            Report("physics stepped " + std::to_string(PhysicsHasStepped()));
+            Orv::Quit();
+        }
+        return;
+    }
     if (frames == 5) Orv::Quit();
 }
 
@@ -113,10 +156,12 @@ int RunEngine(const std::string& argument) {
     }
     OrvEngineStartInfo info;
     info.appName = "engine test host";
+    info.physics = Is("physics");
     const int result = EngineMain::RunProgram(info);
     Report("run returned " + std::to_string(result) + " terminated " +
            std::to_string(orv::EngineStatus::IsTerminated()) + " shutting down " +
-           std::to_string(orv::EngineStatus::IsShuttingDown()));
+           std::to_string(orv::EngineStatus::IsShuttingDown()) + " physics " +
+           std::to_string(orv::Physics::PhysicsPresent()));
     return result;
 }
 
@@ -168,10 +213,12 @@ TEST_F(EngineRun, StartsInOrderRunsFramesAndShutsDown) {
     EXPECT_FALSE(Contains(result.err, "frame 6"));
     // The application cleans up while its window and the device still exist.
     EXPECT_TRUE(Contains(result.err, "exit callback: windows 1 device 1\n"));
-    EXPECT_TRUE(Contains(result.err, "run returned 0 terminated 1 shutting down 1\n"));
+    EXPECT_TRUE(Contains(result.err, "run returned 0 terminated 1 shutting down 1 physics 0\n"));
     // No callbacks are missing, so no warning about them.
     EXPECT_FALSE(Contains(result.out, "No Frame Update callback set"));
     EXPECT_TRUE(Contains(result.out, "Compiled in Game mode! Graphics API: Vulkan 1.1"));
+    // The start information asked for no physics: no facade was made or destroyed.
+    EXPECT_FALSE(Contains(result.out, "Physics::~Physics()"));
 }
 
 TEST_F(EngineRun, FailureAtAStartUpStepLeavesACrashLogEndingAtItsCheckpoint) {
@@ -209,6 +256,39 @@ TEST_F(EngineRun, FailureAtAStartUpStepLeavesACrashLogEndingAtItsCheckpoint) {
     }
 }
 
+TEST_F(EngineRun, PhysicsTestSceneStepsWithTheFrameTimeAndGoesAtShutdown) {
+    const auto result = Run("physics");
+    ExpectCleanEnd(result);
+    EXPECT_TRUE(Contains(result.err, "physics present 1\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "physics stepped 1\n")) << result.err;
+    EXPECT_TRUE(Contains(result.out, "Physics::~Physics()")) << result.out;
+    EXPECT_TRUE(Contains(result.err, "run returned 0 terminated 1 shutting down 1 physics 0\n")) << result.err;
+}
+
+TEST_F(EngineRun, AWorkItemsFatalErrorEndsTheRunWithACrashLog) {
+    struct Case {
+        const char* what;
+        const char* message;
+    };
+    // Raised at the end of the frame it was posted in, or after the pool stopped at shutdown.
+    const Case cases[] = {
+        {"task-fatal", "work item failed"},
+        {"task-fatal-at-stop", "work item failed while stopping"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder / "Crash Log.txt");
+        const auto result = Run(c.what);
+        EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+        EXPECT_FALSE(Contains(result.out, "Bye! <3")) << result.out;
+        EXPECT_TRUE(Contains(result.err, "validation errors: 0")) << result.err;
+        const std::string log = orv::test::ReadFile(folder / "Crash Log.txt");
+        EXPECT_EQ(log.rfind(std::string("Fatal Error: ") + c.message + "\n", 0), 0u) << log;
+        // The last frame ran to its end before the error was raised.
+        EXPECT_TRUE(Contains(log, "[checkpoint] vkRenderPresent_Begin\n[checkpoint] FAILURE\n")) << log;
+    }
+}
+
 TEST_F(EngineRun, ClosingTheMainWindowShutsDownAfterThePollSavesConfigAndExitsZero) {
     const auto result = Run("close-main");
     ExpectCleanEnd(result);
@@ -241,7 +321,7 @@ TEST_F(EngineRun, ConsoleQuitEndsThroughTheNormalEndAndSavesEverySetting) {
 TEST_F(EngineRun, NoMainWindowEndsStartUpWithoutShutdownAndAFailingExitCode) {
     const auto result = Run("no-window");
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
-    EXPECT_TRUE(Contains(result.err, "run returned 1 terminated 1 shutting down 0\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "run returned 1 terminated 1 shutting down 0 physics 0\n")) << result.err;
     EXPECT_FALSE(Contains(result.out, "Bye! <3"));
     EXPECT_FALSE(Contains(result.err, "frame 1"));
 }
