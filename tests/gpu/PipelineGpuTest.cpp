@@ -28,7 +28,8 @@ struct Defaults {
     void Create() {
         VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
         info.size = kBufferSize;
-        info.usage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
+        info.usage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_BUFFER_BIT |
+                     VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
         ASSERT_EQ(vkCreateBuffer(vk::device, &info, nullptr, &buffer), VK_SUCCESS);
         VkMemoryRequirements requirements;
         vkGetBufferMemoryRequirements(vk::device, buffer, &requirements);
@@ -219,6 +220,9 @@ TEST_F(PipelineGpuTest, AShaderWithAGapInItsSetNumbersBuildsAndBindsAtItsSetNumb
                               vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->pipeline);
                               pipeline->BindDescriptorSets(cmd, sets, &cameraOffset);
                               SetDrawState(cmd, Graphics::mainWindow->swapchainExtent);
+                              // The default vertex layout declares a stream the shader never reads.
+                              const VkDeviceSize offset = 0;
+                              vkCmdBindVertexBuffers(cmd, 0, 1, &defaults.buffer, &offset);
                               vkCmdDraw(cmd, 3, 1, 0, 0);
                           }));
     ASSERT_FALSE(pixels.empty());

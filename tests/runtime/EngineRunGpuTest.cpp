@@ -148,7 +148,13 @@ protected:
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         EXPECT_NE(LastLine(result.out).find("Bye! <3"), std::string::npos) << result.out;
         EXPECT_NE(result.err.find("validation errors: 0"), std::string::npos) << result.err;
-        EXPECT_EQ(result.out.find("Validation Layer:"), std::string::npos) << result.out;
+        // Performance hints are allowed: the position-only built-in shaders leave the mesh
+        // vertex's normal and uv unread.
+        for (size_t at = result.out.find("Validation Layer:\n"); at != std::string::npos;
+             at = result.out.find("Validation Layer:\n", at + 1)) {
+            const std::string message = result.out.substr(at + 18, result.out.find('\n', at + 18) - at - 18);
+            EXPECT_EQ(message.rfind("Validation Performance Warning:", 0), 0u) << message;
+        }
     }
 
     static bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
