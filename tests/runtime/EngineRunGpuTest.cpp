@@ -18,12 +18,15 @@
 #include "core/EngineState.h"
 #include "core/Fatal.h"
 #include "core/FrameClock.h"
+#include "gpu/GlobalsBuffer.h"
+#include "gpu/PipelineRegistry.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineMain.h"
 #include "runtime/EngineSteps.h"
 #include "runtime/WindowCallbacks.h"
+#include "render/Texture.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/ChildProcess.h"
 
@@ -70,6 +73,11 @@ void BeforeFirstFrame() {
     std::string names;
     for (int32_t i = 0; i < Orv::checkpointCount; ++i) names += std::string(" ") + orv::CheckpointName(Orv::checkpoints[i]);
     Report("checkpoints:" + names);
+    // What start-up built on the device from the resource pack's shader bundles.
+    const auto built = std::count_if(Graphics::pipelineList.begin(), Graphics::pipelineList.end(),
+                                     [](const orv::Pipeline* p) { return p->pipeline != VK_NULL_HANDLE; });
+    Report("pipelines built " + std::to_string(built) + " globals " + std::to_string(Graphics::globalsBuffer.Size()) +
+           " white texture " + std::to_string(orv::Texture::defaultTexture && orv::Texture::defaultTexture->view));
     if (Is("close-second")) {
         const int index = Graphics::CreateWindow("second", 200, 150, false);
         second = Graphics::windows[index];
@@ -170,6 +178,7 @@ TEST_F(EngineRun, StartsInOrderRunsFramesAndShutsDown) {
                          "FactoryHub_Init FontRasterizer_Init Texture_Init Orv_Init Mesh_Init Material_Init "
                          "Blitting_Init VkRender_Init Debug_Init CommandConsole_Init cbBeforeFirstFrame\n"))
         << result.err;
+    EXPECT_TRUE(Contains(result.err, "pipelines built 15 globals 16 white texture 1\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "frame 5 windows 1\n"));
     EXPECT_FALSE(Contains(result.err, "frame 6"));
     // The application cleans up while its window and the device still exist.
