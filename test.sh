@@ -14,7 +14,8 @@ cmake --build build/Debug -j "$jobs"
 
 source scripts/gpu-env.sh
 export ORV_HEADLESS=1
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=0
+# Leak detection stays on (the default) except where a test program turns it off itself.
+export ASAN_OPTIONS=abort_on_error=0:detect_odr_violation=0
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

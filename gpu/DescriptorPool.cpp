@@ -152,6 +152,11 @@ void WriteBufferDescriptor(const orv::DescriptorSetHandle& handle, uint32_t bind
     QueueDescriptorWrite(write);
 }
 
+void WriteBufferDescriptor(const orv::DescriptorSetHandle& handle, uint32_t binding, Buffer& buffer, bool dynamic) {
+    WriteBufferDescriptor(handle, binding, buffer.Handle(), buffer.Size(),
+                          dynamic ? BufferBinding::UniformDynamic : BufferBinding::Uniform);
+}
+
 void WriteImageDescriptor(const orv::DescriptorSetHandle& handle, uint32_t binding, VkSampler sampler,
                           VkImageView view, VkImageLayout layout) {
     VkDescriptorImageInfo info{sampler, view, layout};
@@ -179,6 +184,13 @@ void QueueDescriptorWrite(const VkWriteDescriptorSet& write) {
     pendingWriteIsBuffer.push_back(isBuffer);
     pendingWrites.back().pBufferInfo = nullptr;
     pendingWrites.back().pImageInfo = nullptr;
+}
+
+void ReserveDescriptorWrites(size_t count) {
+    pendingWrites.reserve(count);
+    pendingBufferInfos.reserve(count);
+    pendingImageInfos.reserve(count);
+    pendingWriteIsBuffer.reserve(count);
 }
 
 void FlushDescriptorWrites() {

@@ -5,8 +5,11 @@
 // resets. Main thread only.
 #include <vulkan/vulkan.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "gpu/Buffer.h"
 
 namespace vk {
 
@@ -122,11 +125,17 @@ VkDeviceSize BufferDescriptorRange(BufferBinding kind, VkDeviceSize bufferSize, 
 /// `binding`, array element 0 of the handle's set.
 void WriteBufferDescriptor(const orv::DescriptorSetHandle& handle, uint32_t binding, VkBuffer buffer,
                            VkDeviceSize size, BufferBinding kind, uint32_t blockStride = 0);
+/// Queues a write of the whole of `buffer` at `binding` as a uniform buffer, or a dynamic
+/// uniform buffer when `dynamic` is set.
+void WriteBufferDescriptor(const orv::DescriptorSetHandle& handle, uint32_t binding, Buffer& buffer, bool dynamic);
 /// Queues a combined-image-sampler write at `binding`, array element 0 of the handle's set.
 void WriteImageDescriptor(const orv::DescriptorSetHandle& handle, uint32_t binding, VkSampler sampler,
                           VkImageView view, VkImageLayout layout);
 /// Queues a copy of `write` and of its one info. More than one descriptor is fatal.
 void QueueDescriptorWrite(const VkWriteDescriptorSet& write);
+/// Makes room for `count` queued writes and as many buffer and image infos, so the frame's
+/// writes do not reallocate the queues (start-up).
+void ReserveDescriptorWrites(size_t count);
 /// Applies every queued write in one call (except writes to sets released since), then resets
 /// the pools whose count is still 0, and empties the queues. Once per frame and at shutdown.
 void FlushDescriptorWrites();

@@ -2,6 +2,7 @@
 
 #include "gpu/Buffer.h"
 #include "gpu/DeferredDestruction.h"
+#include "gpu/DescriptorPool.h"
 #include "gpu/FrameCommands.h"
 #include "gpu/GpuMemory.h"
 #include "gpu/Staging.h"
@@ -14,6 +15,8 @@ void FlushFrameTransfers() {
     vkWaitForFences(device, 1, &stagingFence, VK_TRUE, UINT64_MAX);
     for (VkFence fence : Graphics::inFlightFences)
         if (fence) vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX);
+    // No submission reads the descriptor sets any more: the frame's writes may land.
+    FlushDescriptorWrites();
     vkResetCommandBuffer(stagingCommandBuffer, 0);
     BeginCommandBuffer(stagingCommandBuffer);
     Graphics::ProcessBufferCommands();

@@ -4,10 +4,13 @@
 
 #include "core/Color.h"
 #include "gpu/FrameCommands.h"
+#include "gpu/FrameTransfers.h"
+#include "gpu/GlobalsBuffer.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowEvents.h"
 #include "gpu/WindowFrame.h"
 #include "gpu/WindowList.h"
+#include "runtime/FramePacing.h"
 
 namespace orv::ClearFrame {
 
@@ -39,10 +42,25 @@ void DrawWindow(orv::Window& window) {
     vk::SubmitAndPresent(frame, commandBuffer);
 }
 
+// The frame begin's GPU half: this frame's globals, then (after the previous frame's work is
+// done) descriptor writes, buffer commands, deferred destruction and the staged copies.
+void BeginFrame() {
+    Graphics::GlobalsBlock globals;
+    globals.shaderTime = Orv::shaderTime;
+    if (Graphics::mainWindow) {
+        globals.width = Graphics::mainWindow->pixelSize.x;
+        globals.height = Graphics::mainWindow->pixelSize.y;
+    }
+    Graphics::WriteGlobalsBuffer(globals);
+    vk::FlushFrameTransfers();
+}
+
 }  // namespace
 
 void Prepare() {
-    if (vk::device) Graphics::ProcessWindowEvents();
+    if (!vk::device) return;
+    Graphics::ProcessWindowEvents();
+    BeginFrame();
 }
 
 void DrawWindows() {

@@ -5,7 +5,9 @@
 
 namespace orv::ClearFrame {
 
-/// Works off the window event queue (swapchain rebuilds, fullscreen switches).
+/// Works off the window event queue (swapchain rebuilds, fullscreen switches), then begins the
+/// frame on the GPU: globals, descriptor writes, buffer commands, deferred destruction, staged
+/// copies and texture uploads.
 void Prepare();
 
 /// Clears and presents every window that is not minimised, has a drawable area and did not

@@ -8,10 +8,19 @@
 #include "core/CrashLog.h"
 #include "core/System.h"
 #include "core/Task.h"
+#include "gpu/BufferPools.h"
+#include "gpu/DescriptorPool.h"
 #include "gpu/FrameCommands.h"
+#include "gpu/FrameTransfers.h"
+#include "gpu/GlobalsBuffer.h"
+#include "gpu/PipelineRegistry.h"
+#include "gpu/ShaderModules.h"
+#include "gpu/UniformBuffer.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
 #include "physics/Physics.h"
+#include "render/EngineDescriptorDefaults.h"
+#include "render/Texture.h"
 #include "resources/Resources.h"
 #include "runtime/FramePacing.h"
 #include "runtime/Input.h"
@@ -30,6 +39,9 @@ namespace {
 
 StepObserver stepObserver = nullptr;
 
+// Room made at start-up in the descriptor-write queues: a frame's writes stay below it.
+constexpr size_t kReservedDescriptorWrites = 5000;
+
 constexpr const char* kStepNames[] = {
 #define ORV_STEP_NAME(name) #name,
     ORV_ENGINE_STEPS(ORV_STEP_NAME)
@@ -47,6 +59,23 @@ void CreateFrameCommands() {
     vk::CreateCommandPools(Graphics::mainWindow);
     vk::AllocateFrameCommandBuffers();
     vk::BeginCommandBuffer(vk::stagingCommandBuffer);
+}
+
+// New pipelines' shared sets start out on the zero buffer (and, once it exists, the white
+// texture). The list is reserved so registering pipelines does not move it.
+void AddEnginePipelines() {
+    constexpr size_t kReservedPipelines = 1000;
+    orv::Pipeline::descriptorDefaults = orv::EngineDescriptorDefaults;
+    Graphics::pipelineList.reserve(kReservedPipelines);
+    Graphics::AddEnginePipelines();
+}
+
+// The last queued descriptor writes land while every buffer they name still exists; then the
+// deferred destruction and buffer commands run one last time and the memory system goes.
+void FlushDeferredGpuWork() {
+    if (!vk::device) return;
+    vk::FlushDescriptorWrites();
+    vk::ShutdownGpuMemory();
 }
 
 // Checkpoint 8 ("fl_sceneUpdate") once per scene, so a crash names the scene stage each time.
@@ -127,10 +156,16 @@ void RunStep(Step step, int argument) {
         case Step::SystemInit: orv::System::Init(); return;
         case Step::GraphicsDefaults: Graphics::SetDefaults(); return;
         case Step::CreateMainWindow: OpenMainWindow(); return;
+        case Step::ConstructPendingUniformBuffers: Graphics::ConstructPendingUniformBuffers(); return;
+        case Step::LoadShaders: Graphics::LoadShaders(); return;
         case Step::CreateFrameCommands: CreateFrameCommands(); return;
+        case Step::AddEnginePipelines: AddEnginePipelines(); return;
+        case Step::ReserveDescriptorWrites: vk::ReserveDescriptorWrites(kReservedDescriptorWrites); return;
+        case Step::CreateGlobalsBuffer: Graphics::CreateGlobalsBuffer(); return;
         case Step::CanvasInit: orv::Canvas::Init(); return;
         case Step::TaskInit: orv::Task::Init(); return;
         case Step::FactoryHubInit: orv::FactoryHub::Init(); return;
+        case Step::TextureInit: orv::Texture::Init(); return;
         case Step::PhysicsInit: StartPhysics(); return;
         case Step::InputUpdate: Input::Update(argument, Orv::deltaTime); return;
         case Step::ComponentUpdates: orv::Component::UpdateAll(); return;
@@ -149,8 +184,15 @@ void RunStep(Step step, int argument) {
         case Step::DestroyScenes: DestroyScenes(); return;
         case Step::DestroyCameras: DestroyCameras(); return;
         case Step::DestroyWindows: DestroyWindows(); return;
-        // Also destroys the main render pass and the frame command objects.
+        case Step::TextureShutdown: orv::Texture::Shutdown(); return;
+        case Step::ClearBufferPools: Graphics::ClearBufferPools(); return;
+        case Step::ClearPipelines: Graphics::ClearPipelines(); return;
+        case Step::DestroyShaderModules: Graphics::DestroyShaderModules(); return;
+        case Step::FreeGlobalsBuffer: Graphics::FreeGlobalsBuffer(); return;
         case Step::PhysicsShutdown: orv::Physics::Shutdown(); return;
+        case Step::FlushDeferredGpuWork: FlushDeferredGpuWork(); return;
+        case Step::DestroyDescriptorPools: vk::DestroyDescriptorPools(); return;
+        // Also destroys the main render pass and the frame command objects.
         case Step::ShutdownDevice: vk::ShutdownDevice(); return;
         case Step::TaskShutdown: StopTasks(); return;
         case Step::FactoryHubShutdown: orv::FactoryHub::Shutdown(); return;
@@ -161,13 +203,7 @@ void RunStep(Step step, int argument) {
         // These subsystems are not built yet, so their steps are skipped (start-up and the
         // main loop still record the checkpoints around them). Wiring one: move its case above
         // this block with the call noted beside it.
-        case Step::ConstructPendingUniformBuffers:  // Graphics::ConstructPendingUniformBuffers()
-        case Step::LoadShaders:                     // Graphics::LoadShaders()
-        case Step::AddEnginePipelines:              // reserve 1000 pipelines; Graphics::AddEnginePipelines()
-        case Step::ReserveDescriptorWrites:         // reserve 5000 writes, buffer infos, image infos
-        case Step::CreateGlobalsBuffer:             // Graphics::CreateGlobalsBuffer()
         case Step::FontRasterizerInit:              // orv::FontRasterizer::Init()
-        case Step::TextureInit:                     // orv::Texture::Init()
         case Step::MeshInit:                        // orv::Mesh::Init()
         case Step::MaterialInit:                    // orv::Material::Init()
         case Step::BlittingInit:                    // Blitting::Init(1, main framebuffer width, height)
@@ -184,15 +220,8 @@ void RunStep(Step step, int argument) {
         case Step::CommandConsoleShutdown:          // orv::CommandConsole::Shutdown()
         case Step::DebugShutdown:                   // orv::Debug::Shutdown()
         case Step::MeshShutdown:                    // orv::Mesh::Shutdown()
-        case Step::TextureShutdown:                 // orv::Texture::Shutdown()
-        case Step::ClearBufferPools:                // Graphics::ClearBufferPools()
-        case Step::ClearPipelines:                  // Graphics::ClearPipelines()
-        case Step::DestroyShaderModules:            // Graphics::DestroyShaderModules()
-        case Step::FreeGlobalsBuffer:               // Graphics::FreeGlobalsBuffer()
         case Step::BlittingShutdown:                // Blitting::Shutdown()
         case Step::MaterialShutdown:                // orv::Material::Shutdown()
-        case Step::FlushDeferredGpuWork:            // DestroyQueuedObjects, ProcessBufferCommands, FlushDescriptorWrites, ShutdownMemory
-        case Step::DestroyDescriptorPools:          // vk::DestroyDescriptorPools()
         case Step::Count: return;
     }
 }

@@ -28,7 +28,8 @@ struct Defaults {
     void Create() {
         VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
         info.size = kBufferSize;
-        info.usage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
+        info.usage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_BUFFER_BIT |
+                     VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
         ASSERT_EQ(vkCreateBuffer(vk::device, &info, nullptr, &buffer), VK_SUCCESS);
         VkMemoryRequirements requirements;
         vkGetBufferMemoryRequirements(vk::device, buffer, &requirements);
@@ -88,6 +89,25 @@ struct Defaults {
 };
 
 Defaults* activeDefaults = nullptr;
+
+/// Every dynamic state a pipeline declares, for a draw over the whole `extent` without culling,
+/// depth or stencil.
+void SetDrawState(VkCommandBuffer cmd, VkExtent2D extent) {
+    const VkViewport viewport{0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
+    const VkRect2D scissor{{0, 0}, extent};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    vk::pfnCmdSetFrontFace(cmd, VK_FRONT_FACE_COUNTER_CLOCKWISE);
+    vk::pfnCmdSetCullMode(cmd, VK_CULL_MODE_NONE);
+    vk::pfnCmdSetDepthCompareOp(cmd, VK_COMPARE_OP_ALWAYS);
+    vk::pfnCmdSetDepthWriteEnable(cmd, VK_FALSE);
+    vk::pfnCmdSetStencilOp(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, VK_STENCIL_OP_KEEP, VK_STENCIL_OP_KEEP,
+                           VK_STENCIL_OP_KEEP, VK_COMPARE_OP_ALWAYS);
+    vk::pfnCmdSetStencilWriteMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, 0);
+    vk::pfnCmdSetStencilCompareMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, 0);
+    vk::pfnCmdSetStencilReference(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, 0);
+    vk::pfnCmdSetStencilTestEnable(cmd, VK_FALSE);
+}
 
 orv::DescriptorDefaults ProvideDefaults() {
     return {activeDefaults->buffer, Defaults::kBufferSize, activeDefaults->buffer, Defaults::kBufferSize,
@@ -188,15 +208,29 @@ TEST_F(PipelineGpuTest, AShaderWithAGapInItsSetNumbersBuildsAndBindsAtItsSetNumb
     EXPECT_EQ(pipeline->setDynamicCounts, (std::vector<uint32_t>{1, 0}));
 
     // Binding both sets at 0 and 2 (set 1 left alone) against the layout of three slots, with
-    // the camera's dynamic offset, is what validation checks here.
+    // the camera's dynamic offset, is what validation checks here. The full-screen triangle
+    // reads its tint (the default buffer, 0.5 everywhere) and the white texture from set 2.
+    defaults.Fill(0.5f);
     vk::FlushDescriptorWrites();
     VkDescriptorSet sets[2] = {pipeline->descriptorSets[0].Get(), pipeline->descriptorSets[1].Get()};
     const uint32_t cameraOffset = 0;
-    ASSERT_TRUE(DrawFrame({0, 0, 0, 1}, nullptr, 0.0f, [&](VkCommandBuffer cmd) { defaults.RecordWhite(cmd); },
+    std::vector<orv::test::Bgra> pixels;
+    ASSERT_TRUE(DrawFrame({1, 0, 0, 1}, &pixels, 0.0f, [&](VkCommandBuffer cmd) { defaults.RecordWhite(cmd); },
                           [&](VkCommandBuffer cmd) {
                               vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->pipeline);
                               pipeline->BindDescriptorSets(cmd, sets, &cameraOffset);
+                              SetDrawState(cmd, Graphics::mainWindow->swapchainExtent);
+                              // The default vertex layout declares a stream the shader never reads.
+                              const VkDeviceSize offset = 0;
+                              vkCmdBindVertexBuffers(cmd, 0, 1, &defaults.buffer, &offset);
+                              vkCmdDraw(cmd, 3, 1, 0, 0);
                           }));
+    ASSERT_FALSE(pixels.empty());
+    for (size_t at : {size_t(0), pixels.size() / 2, pixels.size() - 1}) {
+        EXPECT_NEAR(pixels[at].r, orv::test::SrgbByte(0.5f), 2) << "pixel " << at;
+        EXPECT_NEAR(pixels[at].g, orv::test::SrgbByte(0.5f), 2) << "pixel " << at;
+        EXPECT_NEAR(pixels[at].b, orv::test::SrgbByte(0.5f), 2) << "pixel " << at;
+    }
 }
 
 TEST_F(PipelineGpuTest, RegistryRefusesTakenNamesAndFallsBackForMissingStages) {

@@ -22,6 +22,8 @@
 #include "core/Fatal.h"
 #include "core/FrameClock.h"
 #include "core/Task.h"
+#include "gpu/GlobalsBuffer.h"
+#include "gpu/PipelineRegistry.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
 #include "physics/Body.h"
@@ -30,6 +32,7 @@
 #include "runtime/EngineMain.h"
 #include "runtime/EngineSteps.h"
 #include "runtime/WindowCallbacks.h"
+#include "render/Texture.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/ChildProcess.h"
 
@@ -99,6 +102,11 @@ void BeforeFirstFrame() {
     std::string names;
     for (int32_t i = 0; i < Orv::checkpointCount; ++i) names += std::string(" ") + orv::CheckpointName(Orv::checkpoints[i]);
     Report("checkpoints:" + names);
+    // What start-up built on the device from the resource pack's shader bundles.
+    const auto built = std::count_if(Graphics::pipelineList.begin(), Graphics::pipelineList.end(),
+                                     [](const orv::Pipeline* p) { return p->pipeline != VK_NULL_HANDLE; });
+    Report("pipelines built " + std::to_string(built) + " globals " + std::to_string(Graphics::globalsBuffer.Size()) +
+           " white texture " + std::to_string(orv::Texture::defaultTexture && orv::Texture::defaultTexture->view));
     if (Is("close-second")) {
         const int index = Graphics::CreateWindow("second", 200, 150, false);
         second = Graphics::windows[index];
@@ -193,7 +201,13 @@ protected:
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         EXPECT_NE(LastLine(result.out).find("Bye! <3"), std::string::npos) << result.out;
         EXPECT_NE(result.err.find("validation errors: 0"), std::string::npos) << result.err;
-        EXPECT_EQ(result.out.find("Validation Layer:"), std::string::npos) << result.out;
+        // Performance hints are allowed: the position-only built-in shaders leave the mesh
+        // vertex's normal and uv unread.
+        for (size_t at = result.out.find("Validation Layer:\n"); at != std::string::npos;
+             at = result.out.find("Validation Layer:\n", at + 1)) {
+            const std::string message = result.out.substr(at + 18, result.out.find('\n', at + 18) - at - 18);
+            EXPECT_EQ(message.rfind("Validation Performance Warning:", 0), 0u) << message;
+        }
     }
 
     static bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -209,6 +223,7 @@ TEST_F(EngineRun, StartsInOrderRunsFramesAndShutsDown) {
                          "FactoryHub_Init FontRasterizer_Init Texture_Init Orv_Init Mesh_Init Material_Init "
                          "Blitting_Init VkRender_Init Debug_Init CommandConsole_Init cbBeforeFirstFrame\n"))
         << result.err;
+    EXPECT_TRUE(Contains(result.err, "pipelines built 15 globals 16 white texture 1\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "frame 5 windows 1\n"));
     EXPECT_FALSE(Contains(result.err, "frame 6"));
     // The application cleans up while its window and the device still exist.
