@@ -103,10 +103,12 @@ void UnfilterRows(uint8_t* filtered, uint32_t width, int channels, uint64_t rows
     const size_t stride = rowBytes + 1;
     for (uint64_t j = 0; j < rows;) {
         uint8_t* line = filtered + j * stride;
-        const bool pair = j + 1 < rows && line[stride] == line[0];
-        if (UnfilterRowsToRgba(line, j == 0 ? zeros : rowTarget(j - 1), rowTarget(j), pair ? rowTarget(j + 1) : nullptr,
-                               width, channels, pixelStep)) {
-            j += pair ? 2 : 1;
+        // Up to four rows of one filter type go together: their chains overlap.
+        uint8_t* targets[4] = {rowTarget(j)};
+        int run = 1;
+        while (run < 4 && j + run < rows && line[run * stride] == line[0]) targets[run] = rowTarget(j + run), ++run;
+        if (UnfilterRowsToRgba(line, j == 0 ? zeros : rowTarget(j - 1), targets, run, width, channels, pixelStep)) {
+            j += run;
             continue;
         }
         UnfilterRow(line[0], line + 1, j == 0 ? zeros : line - stride + 1, rowBytes, channels);

@@ -78,12 +78,12 @@ uint32_t Crc32(const uint8_t* bytes, size_t length);
 /// filter types leave the row as it is.
 void UnfilterRow(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t rowBytes, int bpp);
 
-/// Unfilters one row of 3- or 4-byte pixels straight into RGBA, or two when `outSecondRgba` is
-/// set: `line` points at the first row's filter byte and the second row follows it, with the
-/// same filter type. Pixel i goes to outRgba + i x pixelStep; `priorRgba` is the row above in
-/// the same layout (zeros for a first row). False, with nothing written, where this path is not
-/// built (grey images, or no SSE2): the caller then unfilters in place and expands.
-bool UnfilterRowsToRgba(const uint8_t* line, const uint8_t* priorRgba, uint8_t* outRgba, uint8_t* outSecondRgba,
+/// Unfilters `rowCount` (1 to 4) consecutive rows of 3- or 4-byte pixels, all of one filter
+/// type, straight into RGBA: `line` points at the first row's filter byte and the other rows
+/// follow it. Pixel i of row r goes to outRgba[r] + i x pixelStep; `priorRgba` is the row above
+/// the first in the same layout (zeros for a first row). False, with nothing written, where this
+/// path is not built (grey images, or no SSE2): the caller then unfilters in place and expands.
+bool UnfilterRowsToRgba(const uint8_t* line, const uint8_t* priorRgba, uint8_t* const* outRgba, int rowCount,
                         uint32_t width, int channels, size_t pixelStep);
 
 /// Expands `count` pixels of `channels` bytes to RGBA, writing pixel i at dst + i x dstStep:

@@ -150,7 +150,14 @@ InflateEnd RunInflate(Pieces pieces, OutputSink& sink) {
 
 // --- libdeflate: whole buffers -----------------------------------------------------------------
 
-// One decompressor per thread, made on first use: decoding runs on the worker threads.
+// libdeflate's compressor level: 7 is the lowest whose files come out no larger than zlib's
+// default level (6) on room screens, in about half its time; its level 6 falls 3-4 % short on
+// size.
+constexpr int kDeflateLevel = 7;
+
+// One decompressor and one compressor per thread, made on first use and kept: decoding runs on
+// the worker threads, and a compressor's tables (about a megabyte) cost more to set up afresh
+// than a screen-sized image takes to compress.
 libdeflate_decompressor* Decompressor() {
     struct Owner {
         libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
@@ -158,6 +165,15 @@ libdeflate_decompressor* Decompressor() {
     };
     thread_local Owner owner;
     return owner.decompressor;
+}
+
+libdeflate_compressor* Compressor() {
+    struct Owner {
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
+        ~Owner() { libdeflate_free_compressor(compressor); }
+    };
+    thread_local Owner owner;
+    return owner.compressor;
 }
 
 // The 2-byte zlib header as zlib's inflate checks it: deflate, a window of at most 32 KiB, the
@@ -229,10 +245,6 @@ std::span<const uint8_t> JoinPieces(Pieces pieces, std::vector<uint8_t>& joined)
     return joined;
 }
 
-// libdeflate's level 7 is the lowest whose files come out no larger than zlib's default level
-// (6) on room screens, in about half its time; its level 6 falls 3-4 % short on size.
-constexpr int kDeflateLevel = 7;
-
 }  // namespace
 
 bool InflateIdat(Pieces pieces, uint8_t* out, uint64_t size) {
@@ -257,20 +269,21 @@ ByteBuffer Inflate(const uint8_t* bytes, size_t size) {
 }
 
 std::vector<uint8_t> Deflate(uint32_t rows, size_t rowBytes, const std::function<void(uint32_t, uint8_t*)>& makeRow) {
-    struct Owner {
-        libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
-        ~Owner() { libdeflate_free_compressor(compressor); }
-    } owner;
-    if (owner.compressor == nullptr) {
+    libdeflate_compressor* compressor = Compressor();
+    if (compressor == nullptr) {
         Say("Fucked up");
         return {};
     }
+    // The scanlines are gathered in a buffer kept per thread: fresh pages of an image's size cost
+    // more to fault in than the compression of a screen takes. It holds the largest image the
+    // thread has encoded.
+    thread_local std::vector<uint8_t> scanlines;
     const size_t size = size_t(rows) * rowBytes;
-    std::unique_ptr<uint8_t[]> scanlines(new uint8_t[size]);
-    for (uint32_t r = 0; r < rows; ++r) makeRow(r, scanlines.get() + size_t(r) * rowBytes);
-    const size_t bound = libdeflate_zlib_compress_bound(owner.compressor, size);
+    if (scanlines.size() < size) scanlines.resize(size);
+    for (uint32_t r = 0; r < rows; ++r) makeRow(r, scanlines.data() + size_t(r) * rowBytes);
+    const size_t bound = libdeflate_zlib_compress_bound(compressor, size);
     std::unique_ptr<uint8_t[]> out(new uint8_t[bound]);
-    const size_t written = libdeflate_zlib_compress(owner.compressor, scanlines.get(), size, out.get(), bound);
+    const size_t written = libdeflate_zlib_compress(compressor, scanlines.data(), size, out.get(), bound);
     return std::vector<uint8_t>(out.get(), out.get() + written);  // empty when it did not fit, which the bound rules out
 }
 
