@@ -100,12 +100,17 @@ orv::Vector3Int Chunk::PositionOf(const Chunk& chunk, uint32_t index) {
 void Chunk::Fill(uint16_t id) {
     std::lock_guard<std::mutex> data(dataMutex);
     std::lock_guard<std::mutex> border(borderMutex);
-    if (id == 0)
+    if (id == 0) {
         ClearBlocks();
-    else
-        std::fill(blocks, blocks + blockCount, id);
+        return;
+    }
+    std::fill(blocks, blocks + blockCount, id);
+    pristine = false;
 }
 
-void Chunk::ClearBlocks() { DiscardBlocks(blocks, blockCount); }
+void Chunk::ClearBlocks() {
+    DiscardBlocks(blocks, blockCount);
+    pristine = true;
+}
 
 }  // namespace dravmoor

@@ -83,8 +83,12 @@ public:
     /// Reads one block. No bounds check, no lock: the caller passes a local position and holds
     /// the lock it needs.
     uint16_t GetBlock(uint32_t x, uint32_t y, uint32_t z) const { return blocks[Index(x, y, z)]; }
-    /// Writes one block; as GetBlock.
-    void SetBlock(uint32_t x, uint32_t y, uint32_t z, uint16_t id) { blocks[Index(x, y, z)] = id; }
+    /// Writes one block; as GetBlock. Blocks are written only through SetBlock and Fill, which
+    /// keep `pristine`.
+    void SetBlock(uint32_t x, uint32_t y, uint32_t z, uint16_t id) {
+        blocks[Index(x, y, z)] = id;
+        pristine = false;
+    }
     /// Sets every block to `id`, holding dataMutex and then borderMutex. Any thread holding
     /// neither.
     void Fill(uint16_t id);
@@ -109,6 +113,10 @@ public:
     uint32_t blockCount = 0;                   ///< sizeX * sizeY * sizeZ
     uint16_t* blocks = nullptr;                ///< blockCount ids, owned
     bool needsGeneration = true;               ///< cleared when world generation is started
+    /// Every id is 0 and no page of the array was written since it was last cleared: meshers
+    /// skip reading it, since reading untouched memory may make it resident too. Guarded like
+    /// the blocks.
+    bool pristine = false;
     std::mutex dataMutex;
     std::mutex borderMutex;
     orv::sptr<orv::Mesh*> mesh;                ///< shared with the slot's renderer

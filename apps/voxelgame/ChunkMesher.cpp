@@ -3,8 +3,6 @@
 // neighbours are then a few shifts and masks per row, and the passes touch only blocks that
 // show a face. Faces come out in block index order (x fastest), per block +y, -y, -x, +x, +z,
 // -z.
-#include <memory>
-
 #include "apps/voxelgame/BlockRegistry.h"
 #include "apps/voxelgame/Chunk.h"
 #include "apps/voxelgame/World.h"
@@ -146,6 +144,10 @@ void Chunk::CopyBorderLayers(uint16_t* border, bool withNeighbours) const {
         Chunk* neighbour = GetChunk(coords.x + side.offset.x, coords.y + side.offset.y, coords.z + side.offset.z);
         uint16_t* layer = border + d * kLayer;
         std::lock_guard<std::mutex> lock(neighbour->borderMutex);
+        if (neighbour->pristine) {
+            std::fill(layer, layer + kLayer, uint16_t(0));
+            continue;
+        }
         for (uint32_t a = 0; a < kSide; ++a)
             for (uint32_t b = 0; b < kSide; ++b) layer[a * kSide + b] = neighbour->blocks[side.cell(a, b)];
     }
@@ -154,6 +156,10 @@ void Chunk::CopyBorderLayers(uint16_t* border, bool withNeighbours) const {
 void Chunk::GenerateMesh(bool withNeighbours) {
     if (sizeX != kSide || sizeY != kSide || sizeZ != kSide) {
         LogError("Chunk mesh generator only meshes chunks of 32 x 32 x 32 blocks.");
+        mesh->Clear();
+        return;
+    }
+    if (pristine) {  // all air: no face, and its untouched pages stay unread
         mesh->Clear();
         return;
     }
@@ -166,7 +172,8 @@ void Chunk::GenerateMesh(bool withNeighbours) {
     for (uint32_t z = 0; z < kSide; ++z)
         for (uint32_t y = 0; y < kSide; ++y) {
             const RowFaces faces = FacesOfRow(masks, y, z);
-            for (uint32_t mask : faces.dir) faceCount += uint32_t(__builtin_popcount(mask));
+            if (faces.any)
+                for (uint32_t mask : faces.dir) faceCount += uint32_t(__builtin_popcount(mask));
         }
 
     mesh->Clear();
@@ -174,7 +181,10 @@ void Chunk::GenerateMesh(bool withNeighbours) {
 
     const uint32_t vertexCount = faceCount * MeshPart::VertexCount();
     const uint32_t indexCount = faceCount * MeshPart::IndexCount();
-    std::unique_ptr<Vertex[]> vertices(new Vertex[vertexCount]);
+    // Raw storage: every vertex is written below, so none is initialised first. The mesh takes
+    // both arrays over.
+    auto* vertexBytes = new uint8_t[size_t(vertexCount) * sizeof(Vertex)];
+    auto* vertices = reinterpret_cast<Vertex*>(vertexBytes);
     auto* indices = new uint32_t[indexCount];
     uint32_t written = 0;
     for (uint32_t z = 0; z < kSide; ++z)
@@ -185,13 +195,13 @@ void Chunk::GenerateMesh(bool withNeighbours) {
                 const orv::Vector3 position{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
                 for (int d = 0; d < 6; ++d) {
                     if (!((faces.dir[d] >> x) & 1u)) continue;
-                    AppendFaceVertices(faceTemplates[d], vertices.get(), written * 4, position);
+                    AppendFaceVertices(faceTemplates[d], vertices, written * 4, position);
                     AppendFaceIndices(faceTemplates[d], indices, written * 6, written * 4);
                     ++written;
                 }
             }
         }
-    mesh->CopyCustomVertices(reinterpret_cast<const uint8_t*>(vertices.get()), vertexCount, &vertexLayout);
+    mesh->SetCustomVertices(vertexBytes, vertexCount, &vertexLayout);
     mesh->MoveIndices(indices, indexCount);
 }
 

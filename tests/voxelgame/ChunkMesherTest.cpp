@@ -100,7 +100,10 @@ TEST_F(ChunkMesherTest, UnknownModelsAreSkippedWithAnError) {
 // Stone in `percentSolid` percent of the blocks, air elsewhere.
 void Scatter(Chunk& chunk, std::mt19937& random, int percentSolid) {
     std::uniform_int_distribution<int> percent(0, 99);
-    for (uint32_t i = 0; i < chunk.blockCount; ++i) chunk.blocks[i] = percent(random) < percentSolid ? 1 : 0;
+    for (uint32_t i = 0; i < chunk.blockCount; ++i) {
+        const orv::Vector3Int p = chunk.Position(i);
+        chunk.SetBlock(p.x, p.y, p.z, percent(random) < percentSolid ? 1 : 0);
+    }
 }
 
 TEST_F(ChunkMesherTest, MatchesThePlainMesherAndEveryTriangleFacesOut) {
@@ -116,7 +119,7 @@ TEST_F(ChunkMesherTest, MatchesThePlainMesherAndEveryTriangleFacesOut) {
         chunk->SetBlock(1, 0, 0, 3);  // glass: nothing
         chunk->SetBlock(2, 0, 0, 7);  // past the table: air
         const MeshData mesh = Mesh(*chunk, true);
-        const PlainMesh plain = PlainMeshChunk(chunk->blocks, PlainBorderOf(*chunk).data());
+        const PlainMesh plain = PlainMesher().Mesh(chunk->blocks, PlainBorderOf(*chunk).data());
         EXPECT_EQ(mesh.vertices, plain.vertices);
         EXPECT_EQ(mesh.indices, plain.indices);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "tests/voxelgame/VoxelTestSupport.h"
 
@@ -60,12 +61,32 @@ TEST_F(ChunkTest, FillSetsEveryBlockAndFillWithAirGivesThePagesBack) {
     EXPECT_EQ(std::count(chunk.blocks, chunk.blocks + 32768, uint16_t(0)), 32768);
 }
 
-TEST_F(ChunkTest, AFreshChunkOfAirCommitsNoMemory) {
-    Chunk chunk(32, 32, 32, 0, 0, 0, true);
+/// Number of resident pages of a chunk's block array.
+size_t ResidentPages(const Chunk& chunk) {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     std::vector<unsigned char> resident(ChunkPool::kSlotBytes / page);
-    ASSERT_EQ(mincore(chunk.blocks, ChunkPool::kSlotBytes, resident.data()), 0);
-    EXPECT_EQ(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }), 0);
+    if (mincore(chunk.blocks, ChunkPool::kSlotBytes, resident.data()) != 0) return SIZE_MAX;
+    return size_t(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
+TEST_F(ChunkTest, AirCommitsNoMemoryUntilABlockIsWrittenAndClearingGivesItBack) {
+    Chunk* chunk = GetChunk(0, 0, 0);
+    Chunk* neighbour = GetChunk(1, 0, 0);
+    EXPECT_TRUE(chunk->pristine);
+    chunk->GenerateMesh(true);  // air among air: nothing is read
+    EXPECT_EQ(ResidentPages(*chunk), 0u);
+    EXPECT_EQ(ResidentPages(*neighbour), 0u);
+
+    chunk->SetBlock(31, 31, 31, 1);
+    EXPECT_FALSE(chunk->pristine);
+    EXPECT_EQ(ResidentPages(*chunk), 1u);
+    neighbour->GenerateMesh(true);  // copies the written chunk's layer, reads none of its own
+    EXPECT_EQ(ResidentPages(*neighbour), 0u);
+
+    chunk->Fill(0);
+    EXPECT_TRUE(chunk->pristine);
+    EXPECT_EQ(ResidentPages(*chunk), 0u);
+    EXPECT_EQ(chunk->GetBlock(31, 31, 31), 0);
 }
 
 TEST_F(ChunkTest, LayoutFollowsTheSize) {

@@ -22,49 +22,64 @@ struct PlainMesh {
 inline std::vector<uint16_t> PlainBorderOf(const Chunk& chunk) {
     std::vector<uint16_t> border(6 * 1024);
     const orv::Vector3Int c = chunk.coords;
+    const Chunk* up = GetChunk(c.x, c.y + 1, c.z);
+    const Chunk* down = GetChunk(c.x, c.y - 1, c.z);
+    const Chunk* left = GetChunk(c.x - 1, c.y, c.z);
+    const Chunk* right = GetChunk(c.x + 1, c.y, c.z);
+    const Chunk* front = GetChunk(c.x, c.y, c.z + 1);
+    const Chunk* back = GetChunk(c.x, c.y, c.z - 1);
     for (uint32_t a = 0; a < 32; ++a)
         for (uint32_t b = 0; b < 32; ++b) {
-            border[0 * 1024 + a * 32 + b] = GetChunk(c.x, c.y + 1, c.z)->GetBlock(a, 0, b);
-            border[1 * 1024 + a * 32 + b] = GetChunk(c.x, c.y - 1, c.z)->GetBlock(a, 31, b);
-            border[2 * 1024 + a * 32 + b] = GetChunk(c.x - 1, c.y, c.z)->GetBlock(31, b, a);
-            border[3 * 1024 + a * 32 + b] = GetChunk(c.x + 1, c.y, c.z)->GetBlock(0, b, a);
-            border[4 * 1024 + a * 32 + b] = GetChunk(c.x, c.y, c.z + 1)->GetBlock(a, b, 0);
-            border[5 * 1024 + a * 32 + b] = GetChunk(c.x, c.y, c.z - 1)->GetBlock(a, b, 31);
+            border[0 * 1024 + a * 32 + b] = up->GetBlock(a, 0, b);
+            border[1 * 1024 + a * 32 + b] = down->GetBlock(a, 31, b);
+            border[2 * 1024 + a * 32 + b] = left->GetBlock(31, b, a);
+            border[3 * 1024 + a * 32 + b] = right->GetBlock(0, b, a);
+            border[4 * 1024 + a * 32 + b] = front->GetBlock(a, b, 0);
+            border[5 * 1024 + a * 32 + b] = back->GetBlock(a, b, 31);
         }
     return border;
 }
 
-/// Meshes 32^3 `blocks` (index z * 1024 + y * 32 + x) against `border` (PlainBorderOf, or all
-/// air). Ids past the block table count as air.
-inline PlainMesh PlainMeshChunk(const uint16_t* blocks, const uint16_t* border) {
-    std::vector<uint8_t> solid(65536, 0);
-    for (uint32_t id = 0; id < GetBlockTableSize(); ++id) solid[id] = GetBlockInfo(uint16_t(id))->IsSolid();
-    auto at = [&](int x, int y, int z) -> bool {
-        if (y > 31) return solid[border[0 * 1024 + x * 32 + z]];
-        if (y < 0) return solid[border[1 * 1024 + x * 32 + z]];
-        if (x < 0) return solid[border[2 * 1024 + z * 32 + y]];
-        if (x > 31) return solid[border[3 * 1024 + z * 32 + y]];
-        if (z > 31) return solid[border[4 * 1024 + x * 32 + y]];
-        if (z < 0) return solid[border[5 * 1024 + x * 32 + y]];
-        return solid[blocks[z * 1024 + y * 32 + x]];
-    };
-    static constexpr int kSteps[6][3] = {{0, 1, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
-    PlainMesh mesh;
-    for (int i = 0; i < 32768; ++i) {
-        const int x = i & 31, y = (i >> 5) & 31, z = i >> 10;
-        if (!solid[blocks[i]]) continue;
-        for (int d = 0; d < 6; ++d) {
-            if (at(x + kSteps[d][0], y + kSteps[d][1], z + kSteps[d][2])) continue;
-            const Chunk::MeshPart& part = Chunk::faceTemplates[d];
-            const auto base = uint32_t(mesh.vertices.size());
-            for (Chunk::Vertex vertex : part.vertices) {
-                vertex.position = vertex.position + orv::Vector3(float(x), float(y), float(z));
-                mesh.vertices.push_back(vertex);
-            }
-            for (uint32_t index : part.indices) mesh.indices.push_back(base + index);
-        }
+/// Meshes 32^3 chunks block by block against the solidity of the block table it was made with.
+class PlainMesher {
+public:
+    PlainMesher() : solid(65536, 0) {
+        for (uint32_t id = 0; id < GetBlockTableSize(); ++id) solid[id] = GetBlockInfo(uint16_t(id))->IsSolid();
     }
-    return mesh;
-}
+
+    /// Meshes `blocks` (index z * 1024 + y * 32 + x) against `border` (PlainBorderOf, or all
+    /// air). Ids past the block table count as air.
+    PlainMesh Mesh(const uint16_t* blocks, const uint16_t* border) const {
+        auto at = [&](int x, int y, int z) -> bool {
+            if (y > 31) return solid[border[0 * 1024 + x * 32 + z]];
+            if (y < 0) return solid[border[1 * 1024 + x * 32 + z]];
+            if (x < 0) return solid[border[2 * 1024 + z * 32 + y]];
+            if (x > 31) return solid[border[3 * 1024 + z * 32 + y]];
+            if (z > 31) return solid[border[4 * 1024 + x * 32 + y]];
+            if (z < 0) return solid[border[5 * 1024 + x * 32 + y]];
+            return solid[blocks[z * 1024 + y * 32 + x]];
+        };
+        static constexpr int kSteps[6][3] = {{0, 1, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+        PlainMesh mesh;
+        for (int i = 0; i < 32768; ++i) {
+            const int x = i & 31, y = (i >> 5) & 31, z = i >> 10;
+            if (!solid[blocks[i]]) continue;
+            for (int d = 0; d < 6; ++d) {
+                if (at(x + kSteps[d][0], y + kSteps[d][1], z + kSteps[d][2])) continue;
+                const Chunk::MeshPart& part = Chunk::faceTemplates[d];
+                const auto base = uint32_t(mesh.vertices.size());
+                for (Chunk::Vertex vertex : part.vertices) {
+                    vertex.position = vertex.position + orv::Vector3(float(x), float(y), float(z));
+                    mesh.vertices.push_back(vertex);
+                }
+                for (uint32_t index : part.indices) mesh.indices.push_back(base + index);
+            }
+        }
+        return mesh;
+    }
+
+private:
+    std::vector<uint8_t> solid;  ///< by id
+};
 
 }  // namespace dravmoor::test
