@@ -1,4 +1,4 @@
-#include "render/VertexStructure.h"
+#include "gpu/VertexStructure.h"
 
 #include <cstdio>
 
