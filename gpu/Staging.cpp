@@ -12,7 +12,6 @@
 #include "gpu/SingleTimeCommands.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
-#include "render/Texture.h"
 
 namespace vk {
 
@@ -167,7 +166,7 @@ void CopyTransferBufferToImage(const TextureUpload& upload) {
 }
 
 void FinishUpload(TextureUpload& upload) {
-    if (upload.texture) upload.texture->ClearPendingUpload();
+    if (upload.ownerSlot) *upload.ownerSlot = nullptr;
     textureUploads.pop_front();
 }
 
@@ -231,7 +230,7 @@ void FlushStaging(bool begun, bool wait, uint32_t signalCount) {
 }
 
 TextureUpload* QueueTextureUpload(uint32_t width, uint32_t height, const uint8_t* pixels, uint64_t size,
-                                  VkImage image, orv::Texture* texture, uint32_t mipLevels) {
+                                  VkImage image, TextureUpload** ownerSlot, uint32_t mipLevels) {
     auto upload = std::make_unique<TextureUpload>();
     upload->pixels = std::make_unique<uint8_t[]>(size);
     std::memcpy(upload->pixels.get(), pixels, size);
@@ -239,11 +238,11 @@ TextureUpload* QueueTextureUpload(uint32_t width, uint32_t height, const uint8_t
     upload->width = width;
     upload->height = height;
     upload->mipLevels = mipLevels;
-    upload->texture = texture;
+    upload->ownerSlot = ownerSlot;
     upload->image = image;
     TextureUpload* queued = upload.get();
     textureUploads.push_back(std::move(upload));
-    if (texture) texture->pendingUpload = queued;
+    if (ownerSlot) *ownerSlot = queued;
     return queued;
 }
 
@@ -298,7 +297,7 @@ void GenerateMipmaps(VkImage image, int32_t width, int32_t height, uint32_t mipL
 
 void ClearTextureUploads() {
     for (const auto& upload : textureUploads)
-        if (upload->texture) upload->texture->ClearPendingUpload();
+        if (upload->ownerSlot) *upload->ownerSlot = nullptr;
     textureUploads.clear();
 }
 

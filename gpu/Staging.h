@@ -15,10 +15,6 @@
 
 #include "gpu/Buffer.h"
 
-namespace orv {
-class Texture;
-}
-
 namespace vk {
 
 /// Set when the frame's buffer flush submitted copies, cleared when it had nothing to copy.
@@ -33,13 +29,19 @@ struct TextureUpload {
     uint8_t ownsPixels = 1;
     uint32_t width = 0, height = 0;     ///< pixels
     uint32_t mipLevels = 1;
-    orv::Texture* texture = nullptr;    ///< owner whose pendingUpload points here; may be null
+    /// The owner's pointer to this upload (a texture's pendingUpload), nulled when the upload
+    /// finishes or is dropped; null without an owner.
+    TextureUpload** ownerSlot = nullptr;
     uint8_t cancelled = 0;
     uint64_t staged = 0;                ///< bytes staged so far
     VkImage image = VK_NULL_HANDLE;
 
-    /// Drops the upload at the next staging without touching the image.
-    void Cancel() { cancelled = 1; }
+    /// Drops the upload at the next staging without touching the image. The owner is going
+    /// away, so its slot is forgotten too.
+    void Cancel() {
+        cancelled = 1;
+        ownerSlot = nullptr;
+    }
 };
 
 /// Uploads waiting for the next frame begin, oldest first.
@@ -53,10 +55,10 @@ void WriteBuffer(const Graphics::BufferCommand& command);
 /// signals the staging semaphore.
 void FlushStaging(bool begun, bool wait, uint32_t signalCount);
 
-/// Copies `size` bytes of `pixels` into a new upload of `image` (RGBA8, `mipLevels` levels),
-/// linked both ways with `texture` when one is given.
+/// Copies `size` bytes of `pixels` into a new upload of `image` (RGBA8, `mipLevels` levels).
+/// With `ownerSlot`, the upload is stored there and the slot is nulled when it ends.
 TextureUpload* QueueTextureUpload(uint32_t width, uint32_t height, const uint8_t* pixels, uint64_t size,
-                                  VkImage image, orv::Texture* texture, uint32_t mipLevels);
+                                  VkImage image, TextureUpload** ownerSlot, uint32_t mipLevels);
 /// Runs every queued upload to completion: level 0 filled, mips generated, the image left in
 /// SHADER_READ_ONLY_OPTIMAL. An upload larger than the transfer buffer is logged and dropped.
 void StageTextures();
