@@ -16,6 +16,8 @@ packages=(
   libnanoflann-dev libbullet-dev libzip-dev
   # JSON reader for the reflection tests (spirv-cross --reflect output)
   nlohmann-json3-dev
+  # runs the layer check of test.sh (scripts/check-layers.py)
+  python3
 )
 
 missing=()
