@@ -10,13 +10,17 @@
 #include "core/Log.h"
 #include "gpu/DeferredDestruction.h"
 #include "gpu/FrameCommands.h"
+#include "gpu/GpuMemory.h"
 #include "gpu/Image.h"
+#include "gpu/SingleTimeCommands.h"
+#include "gpu/Staging.h"
+#include "gpu/VulkanDevice.h"
 #include "render/Texture.h"
-#include "tests/gpu/GpuMemoryFixture.h"
+#include "tests/support/GpuTestContext.h"
 
 namespace {
 
-using orv::test::GpuMemoryTest;
+using GpuMemoryTest = orv::test::GpuWindowContext;
 
 /// RGBA8 pixels of a gradient: red along x, green along y.
 std::vector<uint8_t> Gradient(uint32_t width, uint32_t height) {

@@ -7,25 +7,26 @@
 #include <string>
 
 #include "core/CrashLog.h"
+#include "core/Config.h"
+#include "gpu/FrameCommands.h"
 #include "gpu/RenderPass.h"
+#include "gpu/Swapchain.h"
+#include "gpu/VulkanDevice.h"
+#include "gpu/WindowEvents.h"
+#include "gpu/WindowList.h"
 #include "runtime/WindowCallbacks.h"
-#include "tests/gpu/EngineWindowFixture.h"
+#include "tests/support/GpuTestContext.h"
 
 namespace {
 
 using orv::test::Bgra;
-using orv::test::SrgbByte;
 
-class WindowGpuTest : public orv::test::EngineWindowTest {
+class WindowGpuTest : public orv::test::GpuTestContext {
 protected:
     /// The pixel at the centre of a frame cleared to `clear`, as the swapchain stores it.
     void ExpectClearedTo(const std::vector<Bgra>& pixels, const orv::Window& window, const orv::Color& clear) {
         ASSERT_EQ(pixels.size(), size_t(window.swapchainExtent.width) * window.swapchainExtent.height);
-        for (size_t at : {size_t(0), pixels.size() / 2, pixels.size() - 1}) {
-            EXPECT_NEAR(pixels[at].r, SrgbByte(clear.r), 2) << "pixel " << at;
-            EXPECT_NEAR(pixels[at].g, SrgbByte(clear.g), 2) << "pixel " << at;
-            EXPECT_NEAR(pixels[at].b, SrgbByte(clear.b), 2) << "pixel " << at;
-        }
+        ExpectFilledWith(pixels, clear);
     }
 
     void ExpectFramebuffersMatchSwapchain(const orv::Window& window) {
