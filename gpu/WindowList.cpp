@@ -8,12 +8,12 @@
 #include "core/Config.h"
 #include "core/Fatal.h"
 #include "core/Log.h"
-#include "gpu/BufferPools.h"
 #include "gpu/FrameCommands.h"
-#include "gpu/GpuMemory.h"
 #include "gpu/RenderPass.h"
 #include "gpu/Swapchain.h"
 #include "gpu/VulkanDevice.h"
+#include "gpu/memory/EngineBufferPools.h"
+#include "gpu/memory/GpuMemory.h"
 
 namespace Graphics {
 

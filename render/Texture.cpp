@@ -8,11 +8,11 @@
 #include "core/Fatal.h"
 #include "core/Log.h"
 #include "gpu/DeferredDestruction.h"
-#include "gpu/GpuMemory.h"
 #include "gpu/Image.h"
 #include "gpu/RenderPass.h"
-#include "gpu/Staging.h"
 #include "gpu/VulkanDevice.h"
+#include "gpu/memory/GpuMemory.h"
+#include "gpu/memory/Uploads.h"
 
 namespace orv {
 

@@ -9,11 +9,11 @@
 
 #include "core/EngineState.h"
 #include "core/Log.h"
-#include "gpu/Buffer.h"
-#include "gpu/BufferPool.h"
-#include "gpu/BufferPools.h"
-#include "gpu/GpuMemory.h"
-#include "gpu/UniformBuffer.h"
+#include "gpu/memory/Buffer.h"
+#include "gpu/memory/BufferPool.h"
+#include "gpu/memory/EngineBufferPools.h"
+#include "gpu/memory/GpuMemory.h"
+#include "gpu/memory/UniformBuffer.h"
 #include "tests/support/GpuTestContext.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/EngineState.h"
 #include "core/Log.h"
 #include "gpu/LayoutTransition.h"
-#include "gpu/SlotBitmap.h"
+#include "gpu/memory/SlotBitmap.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "core/Log.h"
 #include "gpu/DeferredDestruction.h"
 #include "gpu/FrameCommands.h"
-#include "gpu/GpuMemory.h"
 #include "gpu/Image.h"
 #include "gpu/SingleTimeCommands.h"
-#include "gpu/Staging.h"
 #include "gpu/VulkanDevice.h"
+#include "gpu/memory/GpuMemory.h"
+#include "gpu/memory/Uploads.h"
 #include "render/Texture.h"
 #include "tests/support/GpuTestContext.h"
 

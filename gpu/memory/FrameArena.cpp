@@ -1,4 +1,4 @@
-#include "gpu/FrameArena.h"
+#include "gpu/memory/FrameArena.h"
 
 namespace vk {
 

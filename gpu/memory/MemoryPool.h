@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "gpu/MemoryAllocation.h"
+#include "gpu/memory/MemoryAllocation.h"
 
 namespace vk {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gpu/MemoryAllocation.h"
+#include "gpu/memory/MemoryAllocation.h"
 
 namespace vk {
 

@@ -1,4 +1,4 @@
-#include "gpu/GpuMemory.h"
+#include "gpu/memory/GpuMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,8 +8,8 @@
 
 #include "core/Fatal.h"
 #include "core/Log.h"
-#include "gpu/Staging.h"
 #include "gpu/VulkanDevice.h"
+#include "gpu/memory/Uploads.h"
 
 namespace vk {
 

@@ -1,4 +1,4 @@
-#include "gpu/MemoryAllocation.h"
+#include "gpu/memory/MemoryAllocation.h"
 
 namespace vk {
 

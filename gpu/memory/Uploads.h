@@ -13,7 +13,7 @@
 #include <deque>
 #include <memory>
 
-#include "gpu/Buffer.h"
+#include "gpu/memory/Buffer.h"
 
 namespace vk {
 

@@ -1,8 +1,8 @@
-#include "gpu/MemoryPool.h"
+#include "gpu/memory/MemoryPool.h"
 
 #include "core/Fatal.h"
 #include "core/Log.h"
-#include "gpu/PoolAllocator.h"
+#include "gpu/memory/PoolAllocator.h"
 
 namespace vk {
 

@@ -1,4 +1,4 @@
-#include "gpu/SlotBitmap.h"
+#include "gpu/memory/SlotBitmap.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "gpu/Staging.h"
+#include "gpu/memory/Uploads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,11 +7,11 @@
 #include "core/Fatal.h"
 #include "core/Log.h"
 #include "gpu/FrameCommands.h"
-#include "gpu/GpuMemory.h"
 #include "gpu/Image.h"
 #include "gpu/SingleTimeCommands.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
+#include "gpu/memory/GpuMemory.h"
 
 namespace vk {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's 16-byte global uniform block (ORV_MISC in the shaders): made at start-up,
 // rewritten at every frame begin, freed at shutdown.
-#include "gpu/Buffer.h"
+#include "gpu/memory/Buffer.h"
 
 namespace Graphics {
 

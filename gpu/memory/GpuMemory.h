@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "gpu/Buffer.h"
-#include "gpu/FrameArena.h"
-#include "gpu/MemoryAllocation.h"
-#include "gpu/MemoryDevice.h"
-#include "gpu/PoolAllocator.h"
-#include "gpu/StagingArea.h"
+#include "gpu/memory/Buffer.h"
+#include "gpu/memory/FrameArena.h"
+#include "gpu/memory/MemoryAllocation.h"
+#include "gpu/memory/MemoryDevice.h"
+#include "gpu/memory/PoolAllocator.h"
+#include "gpu/memory/StagingArea.h"
 
 namespace vk {
 

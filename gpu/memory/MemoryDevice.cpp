@@ -1,4 +1,4 @@
-#include "gpu/MemoryDevice.h"
+#include "gpu/memory/MemoryDevice.h"
 
 namespace vk {
 

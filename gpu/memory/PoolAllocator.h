@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "gpu/MemoryAllocation.h"
-#include "gpu/MemoryDevice.h"
-#include "gpu/MemoryPool.h"
+#include "gpu/memory/MemoryAllocation.h"
+#include "gpu/memory/MemoryDevice.h"
+#include "gpu/memory/MemoryPool.h"
 
 namespace vk {
 

@@ -1,4 +1,4 @@
-#include "gpu/Buffer.h"
+#include "gpu/memory/Buffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include "core/ErrorPopup.h"
 #include "core/Fatal.h"
 #include "core/Log.h"
-#include "gpu/GpuMemory.h"
-#include "gpu/Staging.h"
 #include "gpu/VulkanDevice.h"
+#include "gpu/memory/GpuMemory.h"
+#include "gpu/memory/Uploads.h"
 
 namespace Graphics {
 std::vector<BufferCommand> bufferCommands;

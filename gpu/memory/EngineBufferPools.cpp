@@ -1,4 +1,4 @@
-#include "gpu/BufferPools.h"
+#include "gpu/memory/EngineBufferPools.h"
 
 #include "core/EngineState.h"
 

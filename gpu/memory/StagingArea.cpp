@@ -1,4 +1,4 @@
-#include "gpu/StagingArea.h"
+#include "gpu/memory/StagingArea.h"
 
 namespace vk {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "gpu/Buffer.h"
-#include "gpu/SlotBitmap.h"
+#include "gpu/memory/Buffer.h"
+#include "gpu/memory/SlotBitmap.h"
 
 namespace orv {
 

@@ -2,7 +2,7 @@
 // The engine's per-object uniform slot pools, made with the first window.
 #include <cstdint>
 
-#include "gpu/BufferPool.h"
+#include "gpu/memory/BufferPool.h"
 
 namespace Graphics {
 

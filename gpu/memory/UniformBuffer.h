@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/EngineState.h"
-#include "gpu/Buffer.h"
+#include "gpu/memory/Buffer.h"
 
 namespace Graphics {
 

@@ -1,6 +1,6 @@
-#include "gpu/GlobalsBuffer.h"
+#include "gpu/memory/GlobalsBuffer.h"
 
-#include "gpu/MemoryAllocation.h"
+#include "gpu/memory/MemoryAllocation.h"
 
 namespace Graphics {
 

@@ -1,4 +1,4 @@
-#include "gpu/PoolAllocator.h"
+#include "gpu/memory/PoolAllocator.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "gpu/UniformBuffer.h"
+#include "gpu/memory/UniformBuffer.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,13 +1,13 @@
-#include "gpu/FrameTransfers.h"
+#include "gpu/memory/FrameTransfers.h"
 
-#include "gpu/Buffer.h"
 #include "gpu/DeferredDestruction.h"
 #include "gpu/DescriptorPool.h"
 #include "gpu/FrameCommands.h"
-#include "gpu/GpuMemory.h"
-#include "gpu/Staging.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
+#include "gpu/memory/Buffer.h"
+#include "gpu/memory/GpuMemory.h"
+#include "gpu/memory/Uploads.h"
 
 namespace vk {
 
