@@ -20,6 +20,7 @@ export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 status=0
+scripts/check-layers.sh || status=$?
 xvfb-run -a -s "-screen 0 1280x720x24" \
   ctest --test-dir build/Debug --output-on-failure -j "$jobs" || status=$?
 
@@ -32,4 +33,9 @@ if [ -n "$tsan_targets" ]; then
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build/Tsan --output-on-failure -j "$jobs" -L threads || status=$?
 fi
+# Every system header, library and program the builds used comes from a package that
+# scripts/install-deps.sh installs, so a fresh machine passes too.
+build_dirs=(build/Debug)
+[ -d build/Tsan ] && build_dirs+=(build/Tsan)
+scripts/check-deps.sh "${build_dirs[@]}" || status=$?
 exit $status
