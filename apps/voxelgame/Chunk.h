@@ -13,8 +13,8 @@
 #include "core/Sptr.h"
 #include "core/Vector2.h"
 #include "core/Vector3.h"
+#include "gpu/VertexStructure.h"
 #include "render/Mesh.h"
-#include "render/VertexStructure.h"
 
 namespace dravmoor {
 
