@@ -4,17 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/EngineState.h"
-#include "core/Log.h"
+#include "fuzz/support/QuietEngine.h"
 #include "resources/fbx/FbxImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        Orv::RegisterMainThread();
-        orv::SetErrorsEnabled(false);  // every broken input logs; keep the runs fast
-        return true;
-    }();
-    (void)ready;
+    orv::fuzz::QuietEngineOnce();
     if (size > UINT32_MAX) return 0;
     const orv::ModelData model = orv::Fbx::Import(data, static_cast<uint32_t>(size), true);
     for (uint32_t m = 0; m < model.meshCount; ++m) {

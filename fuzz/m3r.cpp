@@ -7,9 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/EngineState.h"
-#include "core/Log.h"
 #include "core/StreamWriter.h"
+#include "fuzz/support/QuietEngine.h"
 #include "resources/M3r.h"
 #include "resources/Resources.h"
 
@@ -25,12 +24,7 @@ bool SameMesh(const orv::MeshData& a, const orv::MeshData& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        Orv::RegisterMainThread();
-        orv::SetErrorsEnabled(false);  // every broken input logs; keep the runs fast
-        return true;
-    }();
-    (void)ready;
+    orv::fuzz::QuietEngineOnce();
     if (size > UINT32_MAX) return 0;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     const orv::ModelData model = orv::Resources::DecodeM3r(in, static_cast<uint32_t>(size), -1);
