@@ -91,8 +91,15 @@ bool ParseAsciiArray(std::string_view text, uint32_t count, std::vector<Out>& ou
 
 }  // namespace
 
+void Document::Clear() {
+    nodes_.assign(1, Node{});
+    properties_.clear();
+    version_ = 0;
+    binary_ = false;
+}
+
 bool Document::Parse(std::span<const uint8_t> data, std::string& error) {
-    *this = Document();
+    Clear();
     const std::string_view head(reinterpret_cast<const char*>(data.data()), std::min(data.size(), kBinaryMagic.size()));
     // The byte after 0x1A tells the byte order: 0 little-endian, anything else big-endian.
     const bool binary = head.size() == kBinaryMagic.size() && head.substr(0, 21) == kBinaryMagic.substr(0, 21) &&
@@ -104,7 +111,7 @@ bool Document::Parse(std::span<const uint8_t> data, std::string& error) {
                       : ParseAscii(*this, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), error)) {
         return true;
     }
-    *this = Document();
+    Clear();
     return false;
 }
 

@@ -91,10 +91,11 @@ private:
     /// Appends a node as the last child of `parent` (whose last child is `lastChild`) and
     /// returns its index.
     int32_t AddNode(int32_t parent, int32_t& lastChild, std::string_view name);
+    void Clear();
     template <class Out>
     bool DecodeArray(const Node& node, std::vector<Out>& out, std::string& error) const;
 
-    std::vector<Node> nodes_{Node{}};
+    std::vector<Node> nodes_ = std::vector<Node>(1);  ///< [0] is the root
     std::vector<Property> properties_;
     uint32_t version_ = 0;
     bool binary_ = false;
