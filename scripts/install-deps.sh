@@ -17,6 +17,8 @@ packages=(
   # assimp: the FBX reader's reference in tests and its peer in the benchmark; assimp-utils'
   # `assimp export` made the committed FBX fixtures from OBJ models
   libassimp-dev assimp-utils
+  # meshoptimizer: the welding tests' oracle and the weld benchmark's peer; the engine never links it
+  libmeshoptimizer-dev
   # JSON reader for the reflection tests (spirv-cross --reflect output)
   nlohmann-json3-dev
 )
