@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "render/Mesh.h"
 #include "resources/fbx/FbxDocument.h"
 
 namespace orv::Fbx {
@@ -168,10 +169,18 @@ std::vector<const fbx::Node*> FindMeshGeometries(const fbx::Document& document) 
     return found;
 }
 
-/// Merges the mesh's identical vertices.
+/// Merges the mesh's corners with identical bytes into one vertex each.
 void WeldMesh(MeshData& mesh) {
-    // Waiting for the engine's shared welding routine; the importer's one call site.
-    (void)mesh;
+    uint8_t* vertices = nullptr;
+    uint32_t* indices = nullptr;
+    uint32_t vertexCount = 0, indexCount = 0;
+    Mesh::CalcIndices(mesh.vertices.get(), mesh.vertexCount, mesh.indices.get(), mesh.indexCount, nullptr, vertices,
+                      vertexCount, indices, indexCount);
+    if (!vertices && vertexCount == 0 && mesh.indexCount > 0) return;  // refused (logged): keep the corners
+    mesh.vertices.reset(vertices);
+    mesh.vertexCount = vertexCount;
+    mesh.indices.reset(indices);
+    mesh.indexCount = indexCount;
 }
 
 ModelData Fail(const std::string& why) {

@@ -6,6 +6,7 @@
 #include "AssimpReference.h"
 #include "FbxTestWriter.h"
 #include "PackTestSupport.h"
+#include "render/Mesh.h"
 #include "resources/fbx/FbxImport.h"
 
 namespace orv::test {
@@ -216,7 +217,42 @@ TEST_F(FbxTest, RefusedFilesGiveOneErrorAndNoMeshes) {
 }
 
 TEST_F(FbxTest, WeldingSharesIdenticalCorners) {
-    GTEST_SKIP() << "waiting for the engine's welding routine (Mesh::CalcIndices)";
+    // A quad stored as two triangles: its two shared corners carry the same normal and uv (by
+    // control point), so welding leaves four vertices. In the exported quad and triangle the
+    // triangle's corners sit on the quad's but differ in normal: nothing is merged there.
+    fbxw::LayerSpec normals{"ByVertice", "Direct", Triples(4), {}};
+    fbxw::GeometrySpec quad{"Mesh", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {0, 1, -3, 0, 2, -4}, &normals};
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::vector<uint32_t> indices;
+    };
+    const Case cases[] = {
+        {"shared corners", fbxw::WriteBinary(fbxw::Document({quad})), {0, 1, 2, 0, 2, 3}},
+        {"equal positions, other normals", Fixture("quad_tri_bin.fbx"), {0, 1, 2, 0, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ModelData corners = Import(c.bytes);
+        const ModelData welded = Import(c.bytes, true);
+        ASSERT_EQ(welded.meshCount, 1u);
+        EXPECT_EQ(IndicesOf(welded.meshes[0]), c.indices);
+        // Exactly what the engine's welding gives for the unwelded corners.
+        uint8_t* vertices = nullptr;
+        uint32_t* indices = nullptr;
+        uint32_t vertexCount = 0, indexCount = 0;
+        const MeshData& mesh = corners.meshes[0];
+        Mesh::CalcIndices(mesh.vertices.get(), mesh.vertexCount, mesh.indices.get(), mesh.indexCount, nullptr,
+                          vertices, vertexCount, indices, indexCount);
+        ModelData expected(1);
+        expected.meshes[0].vertices.reset(vertices);
+        expected.meshes[0].vertexCount = vertexCount;
+        expected.meshes[0].indices.reset(indices);
+        expected.meshes[0].indexCount = indexCount;
+        ExpectSameModel(welded, expected);
+        for (uint32_t i = 0; i < indexCount; ++i)  // every welded vertex is the corner it replaced
+            EXPECT_EQ(VerticesOf(welded.meshes[0])[indices[i]], VerticesOf(mesh)[mesh.indices[i]]);
+    }
 }
 
 }  // namespace
