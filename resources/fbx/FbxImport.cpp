@@ -1,5 +1,6 @@
 #include "resources/fbx/FbxImport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
@@ -132,7 +133,7 @@ private:
         mesh.vertices = std::move(vertices);
         mesh.vertexCount = static_cast<uint32_t>(corners);
         mesh.indices = std::make_unique_for_overwrite<uint32_t[]>(indices.size());
-        std::memcpy(mesh.indices.get(), indices.data(), indices.size() * sizeof(uint32_t));
+        std::copy(indices.begin(), indices.end(), mesh.indices.get());
         mesh.indexCount = static_cast<uint32_t>(indices.size());
         return true;
     }
