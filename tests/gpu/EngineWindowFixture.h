@@ -40,7 +40,10 @@ inline int SrgbByte(float linear) {
 class EngineWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // An earlier test's device teardown marked the engine terminated.
+        Orv::ResetEngineStateForTests();
         Orv::RegisterMainThread();
+        validationErrorsBefore = ValidationErrorCount();  // the count is process-wide
         Config::ResetForTests();
         Config::Set("vulkanValidationLayers", "1");
         vk::SetValidationMessageHook(ReportValidationMessage);
@@ -58,7 +61,7 @@ protected:
         Graphics::windowEvents.clear();
         Graphics::nextWindowId = 0;
         glfwTerminate();
-        EXPECT_EQ(ValidationErrorCount(), 0u);
+        EXPECT_EQ(ValidationErrorCount(), validationErrorsBefore);
     }
 
     /// Opens the main window and the frame command buffer.
@@ -115,6 +118,8 @@ protected:
     }
 
 private:
+    uint32_t validationErrorsBefore = 0;
+
     struct Readback {
         VkBuffer buffer = VK_NULL_HANDLE;
         VkDeviceMemory memory = VK_NULL_HANDLE;
