@@ -45,5 +45,6 @@ fi
 # scripts/install-deps.sh installs, so a fresh machine passes too.
 build_dirs=(build/Debug)
 [ -d build/Tsan ] && build_dirs+=(build/Tsan)
+[ -d build/ReleaseTests ] && build_dirs+=(build/ReleaseTests)
 scripts/check-deps.sh "${build_dirs[@]}" || status=$?
 exit $status
