@@ -9,7 +9,7 @@
 #include "core/Color.h"
 #include "core/Sptr.h"
 #include "core/Vector2.h"
-#include "gpu/MemoryAllocation.h"
+#include "gpu/memory/MemoryAllocation.h"
 
 namespace vk {
 struct TextureUpload;

@@ -8,30 +8,31 @@
 #include "core/CrashLog.h"
 #include "core/System.h"
 #include "core/Task.h"
-#include "gpu/BufferPools.h"
 #include "gpu/DescriptorPool.h"
 #include "gpu/FrameCommands.h"
-#include "gpu/FrameTransfers.h"
-#include "gpu/GlobalsBuffer.h"
 #include "gpu/PipelineRegistry.h"
 #include "gpu/ShaderModules.h"
-#include "gpu/UniformBuffer.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
+#include "gpu/memory/EngineBufferPools.h"
+#include "gpu/memory/FrameTransfers.h"
+#include "gpu/memory/GlobalsBuffer.h"
+#include "gpu/memory/UniformBuffer.h"
 #include "physics/Physics.h"
 #include "render/EngineDescriptorDefaults.h"
+#include "render/Mesh.h"
 #include "render/Texture.h"
 #include "resources/Resources.h"
+#include "runtime/ClearFrame.h"
+#include "runtime/EngineMain.h"
 #include "runtime/FramePacing.h"
 #include "runtime/Input.h"
+#include "runtime/StartupSettings.h"
+#include "runtime/WindowCallbacks.h"
 #include "scene/Camera.h"
 #include "scene/Canvas.h"
 #include "scene/FactoryHub.h"
 #include "scene/Scene.h"
-#include "runtime/ClearFrame.h"
-#include "runtime/EngineMain.h"
-#include "runtime/StartupSettings.h"
-#include "runtime/WindowCallbacks.h"
 
 namespace EngineMain {
 
@@ -166,6 +167,7 @@ void RunStep(Step step, int argument) {
         case Step::TaskInit: orv::Task::Init(); return;
         case Step::FactoryHubInit: orv::FactoryHub::Init(); return;
         case Step::TextureInit: orv::Texture::Init(); return;
+        case Step::MeshInit: orv::Mesh::Init(); return;
         case Step::PhysicsInit: StartPhysics(); return;
         case Step::InputUpdate: Input::Update(argument, Orv::deltaTime); return;
         case Step::ComponentUpdates: orv::Component::UpdateAll(); return;
@@ -184,6 +186,8 @@ void RunStep(Step step, int argument) {
         case Step::DestroyScenes: DestroyScenes(); return;
         case Step::DestroyCameras: DestroyCameras(); return;
         case Step::DestroyWindows: DestroyWindows(); return;
+        // Queues the release of the built-in meshes' buffers; the deferred flush below runs it.
+        case Step::MeshShutdown: orv::Mesh::Shutdown(); return;
         case Step::TextureShutdown: orv::Texture::Shutdown(); return;
         case Step::ClearBufferPools: Graphics::ClearBufferPools(); return;
         case Step::ClearPipelines: Graphics::ClearPipelines(); return;
@@ -204,7 +208,6 @@ void RunStep(Step step, int argument) {
         // main loop still record the checkpoints around them). Wiring one: move its case above
         // this block with the call noted beside it.
         case Step::FontRasterizerInit:              // orv::FontRasterizer::Init()
-        case Step::MeshInit:                        // orv::Mesh::Init()
         case Step::MaterialInit:                    // orv::Material::Init()
         case Step::BlittingInit:                    // Blitting::Init(1, main framebuffer width, height)
         case Step::VkRenderInit:                    // VkRender::Init()
@@ -219,7 +222,6 @@ void RunStep(Step step, int argument) {
         case Step::VkRenderShutdown:                // VkRender::Shutdown()
         case Step::CommandConsoleShutdown:          // orv::CommandConsole::Shutdown()
         case Step::DebugShutdown:                   // orv::Debug::Shutdown()
-        case Step::MeshShutdown:                    // orv::Mesh::Shutdown()
         case Step::BlittingShutdown:                // Blitting::Shutdown()
         case Step::MaterialShutdown:                // orv::Material::Shutdown()
         case Step::Count: return;
