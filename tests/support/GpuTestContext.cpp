@@ -84,7 +84,10 @@ void HostBuffer::Fill(float value) {
 }
 
 void GpuTestContext::SetUp() {
+    // An earlier test's device teardown marked the engine terminated.
+    Orv::ResetEngineStateForTests();
     Orv::RegisterMainThread();
+    validationErrorsBefore = ValidationErrorCount();  // the count is process-wide
     Config::ResetForTests();
     Config::Set("vulkanValidationLayers", "1");
     vk::SetValidationMessageHook(ReportValidationMessage);
@@ -94,7 +97,7 @@ void GpuTestContext::SetUp() {
 
 void GpuTestContext::TearDown() {
     ResetEngineState();
-    EXPECT_EQ(ValidationErrorCount(), 0u);
+    EXPECT_EQ(ValidationErrorCount(), validationErrorsBefore);
 }
 
 void GpuTestContext::ResetEngineState() {
