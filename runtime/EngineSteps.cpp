@@ -20,6 +20,8 @@
 #include "gpu/WindowList.h"
 #include "physics/Physics.h"
 #include "render/EngineDescriptorDefaults.h"
+#include "render/Material.h"
+#include "render/RenderHooks.h"
 #include "render/Texture.h"
 #include "resources/Resources.h"
 #include "runtime/FramePacing.h"
@@ -62,8 +64,11 @@ void CreateFrameCommands() {
 }
 
 // New pipelines' shared sets start out on the zero buffer (and, once it exists, the white
-// texture). The list is reserved so registering pipelines does not move it.
+// texture). The list is reserved so registering pipelines does not move it. The rendering
+// module takes over its seams here: the slot pools exist (made with the window) and no object
+// that needs a transform slot or a renderable hook is made before this step.
 void AddEnginePipelines() {
+    orv::InstallRenderHooks();
     constexpr size_t kReservedPipelines = 1000;
     orv::Pipeline::descriptorDefaults = orv::EngineDescriptorDefaults;
     Graphics::pipelineList.reserve(kReservedPipelines);
@@ -166,6 +171,7 @@ void RunStep(Step step, int argument) {
         case Step::TaskInit: orv::Task::Init(); return;
         case Step::FactoryHubInit: orv::FactoryHub::Init(); return;
         case Step::TextureInit: orv::Texture::Init(); return;
+        case Step::MaterialInit: orv::Material::Init(); return;
         case Step::PhysicsInit: StartPhysics(); return;
         case Step::InputUpdate: Input::Update(argument, Orv::deltaTime); return;
         case Step::ComponentUpdates: orv::Component::UpdateAll(); return;
@@ -185,6 +191,7 @@ void RunStep(Step step, int argument) {
         case Step::DestroyCameras: DestroyCameras(); return;
         case Step::DestroyWindows: DestroyWindows(); return;
         case Step::TextureShutdown: orv::Texture::Shutdown(); return;
+        case Step::MaterialShutdown: orv::Material::Shutdown(); return;
         case Step::ClearBufferPools: Graphics::ClearBufferPools(); return;
         case Step::ClearPipelines: Graphics::ClearPipelines(); return;
         case Step::DestroyShaderModules: Graphics::DestroyShaderModules(); return;
@@ -205,7 +212,6 @@ void RunStep(Step step, int argument) {
         // this block with the call noted beside it.
         case Step::FontRasterizerInit:              // orv::FontRasterizer::Init()
         case Step::MeshInit:                        // orv::Mesh::Init()
-        case Step::MaterialInit:                    // orv::Material::Init()
         case Step::BlittingInit:                    // Blitting::Init(1, main framebuffer width, height)
         case Step::VkRenderInit:                    // VkRender::Init()
         case Step::DebugInit:                       // orv::Debug::Init()
@@ -221,7 +227,6 @@ void RunStep(Step step, int argument) {
         case Step::DebugShutdown:                   // orv::Debug::Shutdown()
         case Step::MeshShutdown:                    // orv::Mesh::Shutdown()
         case Step::BlittingShutdown:                // Blitting::Shutdown()
-        case Step::MaterialShutdown:                // orv::Material::Shutdown()
         case Step::Count: return;
     }
 }
