@@ -171,8 +171,7 @@ VkFormat VertexAttributeFormat(uint8_t code) {
 }
 
 uint32_t BuildVertexInput(const VertexStructure* layout, std::vector<VkVertexInputAttributeDescription>& out) {
-    static const VertexStructure defaultLayout(32, {POSITION_0, NORMAL_0, UV_0});
-    if (!layout) layout = &defaultLayout;
+    if (!layout) layout = defaultVertexStructure;
     out.clear();
     uint32_t offset = 0;
     for (size_t i = 0; i < layout->codes.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/Material.h"
+#include "render/Mesh.h"
 #include "render/RenderableBinding.h"
 #include "scene/Object2D.h"
 #include "scene/Transform2D.h"
@@ -17,7 +18,7 @@ namespace {
 // Half the mesh's bounds in x and y; 0.5 without a mesh.
 Vector2 MeshHalfSize(const Mesh* mesh) {
     if (mesh == nullptr) return {0.5f, 0.5f};
-    return {0.5f, 0.5f};  // PENDING-MESH
+    return {mesh->bounds.size.x / 2.0f, mesh->bounds.size.y / 2.0f};
 }
 
 }  // namespace

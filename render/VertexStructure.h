@@ -1,6 +1,7 @@
 #pragma once
 // How one vertex is laid out in a raw vertex array: attribute codes in vertex order (attribute i
 // feeds shader input location i) and a declared stride. Offsets are derived from the codes.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -26,8 +27,13 @@ enum VertexAttribute : uint8_t {
     VEC4_0 = 50,
 };
 
+/// A vertex layout. Plain data: copies are independent (a holder never shares its own object).
+///
+///     VertexStructure text(40, {POSITION_0, UV_0, INT, COLOR_0});
+///     text.OffsetOf(INT);  // 20: the sizes of POSITION_0 and UV_0
 struct VertexStructure {
     /// `codes` in order; `_null` entries after the first are skipped, the first is always kept.
+    /// `stride` is stored as given, never checked against the codes.
     VertexStructure(uint16_t stride, std::initializer_list<uint8_t> codes);
 
     /// Bytes of one attribute of `code`; 0 for `_null`, and 0 with "UNSUPPORTED VERTEX
@@ -35,11 +41,32 @@ struct VertexStructure {
     static uint32_t AttributeSize(uint8_t code);
     /// Index of the first attribute with `code`, -1 when absent.
     int32_t IndexOf(uint8_t code) const;
+    /// Byte offset of attribute `index` inside a vertex: the sizes of the attributes before it.
+    uint32_t AttributeOffset(size_t index) const;
+    /// Byte offset of the first attribute with `code`, -1 when absent.
+    int32_t OffsetOf(uint8_t code) const;
+    /// Sum of the sizes of all attributes: the packed vertex size, which may differ from Stride.
+    uint32_t SizeOfAttributes() const;
+    /// The declared bytes per vertex.
     uint16_t Stride() const { return stride; }
+    /// Same codes in the same order and the same stride.
     bool operator==(const VertexStructure& other) const = default;
 
     std::vector<uint8_t> codes;
     uint16_t stride = 0;  ///< bytes per vertex as declared; never derived from the codes
 };
+
+/// The default layout (stride 32: POSITION_0, NORMAL_0, UV_0), one object for the whole
+/// program. It doubles as the marker of that layout: a holder whose structure pointer is this
+/// object has the default layout and never frees it, and a null structure pointer means it.
+extern VertexStructure* const defaultVertexStructure;
+/// The predefined 64-byte layout: POSITION_0, NORMAL_0, UV_0, IVEC4_1 (four ints), VEC4_0
+/// (four floats), stride 64.
+extern const VertexStructure wideVertexStructure;
+
+/// `structure`, or the default layout for null.
+inline const VertexStructure& StructureOrDefault(const VertexStructure* structure) {
+    return structure ? *structure : *defaultVertexStructure;
+}
 
 }  // namespace orv

@@ -21,6 +21,7 @@
 #include "physics/Physics.h"
 #include "render/EngineDescriptorDefaults.h"
 #include "render/Material.h"
+#include "render/Mesh.h"
 #include "render/RenderHooks.h"
 #include "render/Texture.h"
 #include "resources/Resources.h"
@@ -171,6 +172,7 @@ void RunStep(Step step, int argument) {
         case Step::TaskInit: orv::Task::Init(); return;
         case Step::FactoryHubInit: orv::FactoryHub::Init(); return;
         case Step::TextureInit: orv::Texture::Init(); return;
+        case Step::MeshInit: orv::Mesh::Init(); return;
         case Step::MaterialInit: orv::Material::Init(); return;
         case Step::PhysicsInit: StartPhysics(); return;
         case Step::InputUpdate: Input::Update(argument, Orv::deltaTime); return;
@@ -190,6 +192,8 @@ void RunStep(Step step, int argument) {
         case Step::DestroyScenes: DestroyScenes(); return;
         case Step::DestroyCameras: DestroyCameras(); return;
         case Step::DestroyWindows: DestroyWindows(); return;
+        // Queues the release of the built-in meshes' buffers; the deferred flush below runs it.
+        case Step::MeshShutdown: orv::Mesh::Shutdown(); return;
         case Step::TextureShutdown: orv::Texture::Shutdown(); return;
         case Step::MaterialShutdown: orv::Material::Shutdown(); return;
         case Step::ClearBufferPools: Graphics::ClearBufferPools(); return;
@@ -211,7 +215,6 @@ void RunStep(Step step, int argument) {
         // main loop still record the checkpoints around them). Wiring one: move its case above
         // this block with the call noted beside it.
         case Step::FontRasterizerInit:              // orv::FontRasterizer::Init()
-        case Step::MeshInit:                        // orv::Mesh::Init()
         case Step::BlittingInit:                    // Blitting::Init(1, main framebuffer width, height)
         case Step::VkRenderInit:                    // VkRender::Init()
         case Step::DebugInit:                       // orv::Debug::Init()
@@ -225,7 +228,6 @@ void RunStep(Step step, int argument) {
         case Step::VkRenderShutdown:                // VkRender::Shutdown()
         case Step::CommandConsoleShutdown:          // orv::CommandConsole::Shutdown()
         case Step::DebugShutdown:                   // orv::Debug::Shutdown()
-        case Step::MeshShutdown:                    // orv::Mesh::Shutdown()
         case Step::BlittingShutdown:                // Blitting::Shutdown()
         case Step::Count: return;
     }

@@ -17,6 +17,9 @@ struct Bounds {
     Vector3 centre{};  ///< box and sphere centre
     float radius = 0;  ///< sphere radius
 
+    /// A sphere with every other field 0: what a mesh starts with.
+    void Reset() { *this = Bounds{kSphere}; }
+
     /// The world-space axis-aligned box around the bounds' box placed by `transform` (its scale,
     /// with the sign dropped, its rotation, its origin and its position): centre and full size.
     static void ToWorldBox(const Bounds& bounds, const Transform& transform, Vector3& centre, Vector3& size);

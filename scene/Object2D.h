@@ -10,6 +10,7 @@
 
 namespace orv {
 
+class Material;
 class Renderer2D;
 
 /// A 2D object (panel, text, sprite) on a canvas, laid out by its embedded Transform2D.
@@ -29,6 +30,10 @@ public:
     static sptr<Object2D*> Create();
     /// The same, locked and named.
     static sptr<Object2D*> Create(const std::string& objectName);
+    /// A locked object on the bound canvas with a Renderer2D drawing a new copy of the built-in
+    /// quad with `material`, or, for an empty handle, with a copy of the default material
+    /// coloured white. Defined with the renderers (render library).
+    static sptr<Object2D*> CreateSprite(sptr<Material*> material);
 
     bool Is3D() const override;
     /// Reads the transform's change back into its UI values.

@@ -276,9 +276,15 @@ public:
 
     /// The leaf (or maxDepth node) a position falls in, or null when it is outside the cube.
     Node* FindLeaf(const Vector3& position) const {
+        Vector3 lo, hi;
+        return FindLeaf(position, lo, hi);
+    }
+    /// The same, with the node's box in `lo` and `hi` (left unchanged outside the cube).
+    Node* FindLeaf(const Vector3& position, Vector3& lo, Vector3& hi) const {
         if (IsOutside(position)) return nullptr;
         Node* node = root;
-        Vector3 lo = lower, hi = upper;
+        lo = lower;
+        hi = upper;
         for (int depth = 0; depth != maxDepth && node->children; ++depth) {
             const int octant = Octant(position, lo, hi);
             ChildBox(octant, lo, hi);
@@ -298,22 +304,30 @@ public:
     /// Octant of a position within a box: bit 4 upper half in x, 2 in y, 1 in z. A position on a
     /// splitting plane goes to the upper child.
     static int Octant(const Vector3& p, const Vector3& lo, const Vector3& hi) {
-        int octant = 0;
-        if (p.x >= lo.x + (hi.x - lo.x) * 0.5f) octant |= 4;
-        if (p.y >= lo.y + (hi.y - lo.y) * 0.5f) octant |= 2;
-        if (p.z >= lo.z + (hi.z - lo.z) * 0.5f) octant |= 1;
-        return octant;
+        // Bits from the comparisons themselves: no branch to mispredict.
+        return int(p.x >= lo.x + (hi.x - lo.x) * 0.5f) << 2 | int(p.y >= lo.y + (hi.y - lo.y) * 0.5f) << 1 |
+               int(p.z >= lo.z + (hi.z - lo.z) * 0.5f);
     }
 
     /// Shrinks [lo, hi] to the box of child `octant`.
     static void ChildBox(int octant, Vector3& lo, Vector3& hi) {
-        const float hx = (hi.x - lo.x) * 0.5f, hy = (hi.y - lo.y) * 0.5f, hz = (hi.z - lo.z) * 0.5f;
-        if (octant & 4) lo.x = hi.x - hx; else hi.x = lo.x + hx;
-        if (octant & 2) lo.y = hi.y - hy; else hi.y = lo.y + hy;
-        if (octant & 1) lo.z = hi.z - hz; else hi.z = lo.z + hz;
+        // Both halves computed, one kept by selection: the octant of a walk is as good as random,
+        // and a branch per axis would be mispredicted half the time on every level.
+        HalveAxis((octant & 4) != 0, lo.x, hi.x);
+        HalveAxis((octant & 2) != 0, lo.y, hi.y);
+        HalveAxis((octant & 1) != 0, lo.z, hi.z);
     }
 
 private:
+    // Picks by indexing rather than by condition, so the compiler emits no branch.
+    static void HalveAxis(bool upperHalf, float& lo, float& hi) {
+        const float half = (hi - lo) * 0.5f;
+        const float lows[2] = {lo, hi - half};
+        const float highs[2] = {lo + half, hi};
+        lo = lows[upperHalf];
+        hi = highs[upperHalf];
+    }
+
     static bool IsFinite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
     static bool SamePosition(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 

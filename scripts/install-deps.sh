@@ -14,6 +14,8 @@ packages=(
   # tests and benchmarks, and the peers benchmarks and tests compare against
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libspng-dev libstb-dev libeigen3-dev
   libnanoflann-dev libbullet-dev libzip-dev
+  # meshoptimizer: the welding tests' oracle and the weld benchmark's peer; the engine never links it
+  libmeshoptimizer-dev
   # JSON reader for the reflection tests (spirv-cross --reflect output)
   nlohmann-json3-dev
 )

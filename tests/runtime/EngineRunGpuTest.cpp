@@ -32,6 +32,7 @@
 #include "runtime/EngineMain.h"
 #include "runtime/EngineSteps.h"
 #include "runtime/WindowCallbacks.h"
+#include "render/Mesh.h"
 #include "render/Texture.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/ChildProcess.h"
@@ -94,6 +95,10 @@ void ObserveStep(Step step) {
     if (Is("no-callbacks") && step == Step::ComponentUpdates && ++componentSteps == 3) Orv::Quit();
     // The window exists but start-up finds no handle for it: as if the system gave none.
     if (Is("no-window") && step == Step::ConstructPendingUniformBuffers) Graphics::mainWindow = nullptr;
+    // The step after the built-in meshes' shutdown: their handles are empty by now.
+    if (step == Step::TextureShutdown)
+        Report("meshes after shutdown: quad " + std::to_string(!orv::Mesh::GetQuad().IsNull()) + " cube " +
+               std::to_string(!orv::Mesh::GetCube().IsNull()));
     if (scenario == std::string("fail:") + EngineMain::StepName(step)) FatalError("forced failure");
     if (scenario == std::string("throw:") + EngineMain::StepName(step)) throw 42;  // not a std::exception
 }
@@ -107,6 +112,11 @@ void BeforeFirstFrame() {
                                      [](const orv::Pipeline* p) { return p->pipeline != VK_NULL_HANDLE; });
     Report("pipelines built " + std::to_string(built) + " globals " + std::to_string(Graphics::globalsBuffer.Size()) +
            " white texture " + std::to_string(orv::Texture::defaultTexture && orv::Texture::defaultTexture->view));
+    const auto uploaded = [](const orv::sptr<orv::Mesh*>& mesh) {
+        return mesh && !mesh->vertexBuffer.IsNull() && !mesh->indexBuffer.IsNull();
+    };
+    Report("built-in meshes: quad " + std::to_string(uploaded(orv::Mesh::GetQuad())) + " cube " +
+           std::to_string(uploaded(orv::Mesh::GetCube())));
     if (Is("close-second")) {
         const int index = Graphics::CreateWindow("second", 200, 150, false);
         second = Graphics::windows[index];
@@ -224,6 +234,8 @@ TEST_F(EngineRun, StartsInOrderRunsFramesAndShutsDown) {
                          "Blitting_Init VkRender_Init Debug_Init CommandConsole_Init cbBeforeFirstFrame\n"))
         << result.err;
     EXPECT_TRUE(Contains(result.err, "pipelines built 15 globals 16 white texture 1\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "built-in meshes: quad 1 cube 1\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "meshes after shutdown: quad 0 cube 0\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "frame 5 windows 1\n"));
     EXPECT_FALSE(Contains(result.err, "frame 6"));
     // The application cleans up while its window and the device still exist.

@@ -1,0 +1,164 @@
+// Welding: equal vertices of a vertex array become one, and the triangles index them.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "render/Mesh.h"
+#include "scene/Octree.h"
+
+namespace orv {
+
+namespace {
+
+bool IsFinite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The cube around every finite position of the array. The octree only matches exact
+// positions, so its start size decides nothing but how deep the positions spread: fitted to
+// the mesh, leaves stay small whatever the mesh's scale.
+void FitCube(const uint8_t* vertices, uint32_t vertexCount, uint32_t stride, uint32_t posOffset, Vector3& low,
+             Vector3& high) {
+    Vector3 lo(INFINITY, INFINITY, INFINITY), hi(-INFINITY, -INFINITY, -INFINITY);
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+        Vector3 p;
+        std::memcpy(&p, vertices + uint64_t(v) * stride + posOffset, sizeof p);
+        if (!IsFinite(p)) continue;
+        lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    if (!(lo.x <= hi.x)) {  // no finite position: any cube will do
+        low = Vector3(-1, -1, -1);
+        high = Vector3(1, 1, 1);
+        return;
+    }
+    // A cube (the octree's invariant) a little wider than the largest extent, with the
+    // positions placed off its halving planes: flat meshes (every z the same) would otherwise
+    // lie exactly on one, on the edge of every leaf.
+    const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    const float reach = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x),
+                                  std::fabs(hi.y), std::fabs(hi.z)});
+    const float edge = extent * 1.01f + (reach + 1.0f) * 1e-3f;
+    constexpr float kOffCentre = 0.381966f;  // 1 / golden ratio²: no short binary fraction
+    low = Vector3(lo.x - (edge - (hi.x - lo.x)) * kOffCentre, lo.y - (edge - (hi.y - lo.y)) * kOffCentre,
+                  lo.z - (edge - (hi.z - lo.z)) * kOffCentre);
+    high = low + Vector3(edge, edge, edge);
+}
+
+using Tree = octree<int, 8>;
+
+// Finds the octree leaf of each position, skipping the walk from the root when the position
+// lies well inside the leaf of the previous lookup: neighbouring corners of a triangle list are
+// mostly near each other. "Well inside" keeps a margin larger than the rounding of the octree's
+// box halving, so the skip never picks another leaf than the walk would. Nodes stay where they
+// are while entries are only inserted inside the cube, and a leaf that split has children.
+class LeafFinder {
+public:
+    LeafFinder(const Tree& tree, const Vector3& low, const Vector3& high) : tree(tree) {
+        const float reach = std::fmax(std::fmax(std::fabs(low.x), std::fabs(high.x)),
+                                      std::fmax(std::fmax(std::fabs(low.y), std::fabs(high.y)),
+                                                std::fmax(std::fabs(low.z), std::fabs(high.z))));
+        margin = reach * 1e-5f;
+    }
+
+    const Tree::Node* Find(const Vector3& p) {
+        if (!(leaf && !leaf->children && Inside(p))) leaf = tree.FindLeaf(p, lo, hi);
+        return leaf;
+    }
+
+private:
+    bool Inside(const Vector3& p) const {
+        return (p.x > lo.x + margin) & (p.x < hi.x - margin) & (p.y > lo.y + margin) & (p.y < hi.y - margin) &
+               (p.z > lo.z + margin) & (p.z < hi.z - margin);
+    }
+
+    const Tree& tree;
+    const Tree::Node* leaf = nullptr;
+    Vector3 lo, hi;
+    float margin = 0;
+};
+
+// The first unique vertex stored at exactly `p` whose bytes equal `vertex`, -1 when none: the
+// leaf's entries are scanned in place, in entry order (what FindExact lists).
+int64_t FindEqual(const Tree::Node* leaf, const Vector3& p, const uint8_t* vertex, const uint8_t* unique,
+                  uint32_t stride) {
+    if (!leaf || !leaf->entries) return -1;
+    for (uint32_t i = 0; i < leaf->count; ++i) {
+        const Tree::Item& item = leaf->entries[i];
+        // One branch for the three axes: most entries differ, in whichever axis.
+        if (!((item.position.x == p.x) & (item.position.y == p.y) & (item.position.z == p.z))) continue;
+        if (std::memcmp(unique + uint64_t(item.value) * stride, vertex, stride) == 0) return item.value;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void Mesh::CalcIndices(const uint8_t* vertices, uint32_t vertexCount, const uint32_t* indices, uint32_t indexCount,
+                       const VertexStructure* structure, uint8_t*& outVertices, uint32_t& outVertexCount,
+                       uint32_t*& outIndices, uint32_t& outIndexCount) {
+    const VertexStructure& layout = StructureOrDefault(structure);
+    const uint32_t stride = layout.stride;
+    const uint32_t n = indices ? indexCount : vertexCount;
+    int32_t found = layout.OffsetOf(POSITION_0);
+    if (found < 0 && stride < sizeof(Vector3)) {
+        LogError("Mesh::CalcIndices() requires the vertex structure stride to be at least 12 bytes.");
+        return;
+    }
+    const uint32_t posOffset = found < 0 ? 0 : uint32_t(found);
+    if (posOffset + sizeof(Vector3) > stride) {
+        LogError("Mesh::CalcIndices(): POSITION_0 at byte " + std::to_string(posOffset) + " ends past the " +
+                 std::to_string(stride) + "-byte vertex stride.");
+        return;
+    }
+    if (indices) {
+        if (const int64_t bad = FindIndexPastCount(indices, indexCount, vertexCount); bad >= 0) {
+            LogError("Mesh::CalcIndices(): index " + std::to_string(bad) + " names vertex " +
+                     std::to_string(indices[bad]) + ", but there are " + std::to_string(vertexCount) + " vertices.");
+            return;
+        }
+    }
+    if (n > 0 && !vertices) {
+        LogError("Mesh::CalcIndices(): no vertex data.");
+        return;
+    }
+    if (n == 0) {
+        outVertices = nullptr;
+        outVertexCount = 0;
+        outIndices = nullptr;
+        outIndexCount = 0;
+        return;
+    }
+
+    Vector3 low, high;
+    FitCube(vertices, vertexCount, stride, posOffset, low, high);
+    Tree tree(low, high, 10);
+    LeafFinder finder(tree, low, high);
+    std::vector<uint8_t> unique;
+    unique.reserve(uint64_t(n) * stride);
+    auto* welded = new uint32_t[n];
+    uint32_t uniqueCount = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint8_t* vertex = vertices + uint64_t(indices ? indices[k] : k) * stride;
+        Vector3 p;
+        std::memcpy(&p, vertex + posOffset, sizeof p);
+        int64_t id = -1;
+        // A non-finite position has no place in the octree: such a vertex stays one of its own.
+        const bool indexed = IsFinite(p);
+        if (indexed) id = FindEqual(finder.Find(p), p, vertex, unique.data(), stride);
+        if (id < 0) {
+            id = uniqueCount++;
+            if (indexed) tree.Insert(static_cast<int>(id), p);
+            unique.insert(unique.end(), vertex, vertex + stride);
+        }
+        welded[k] = static_cast<uint32_t>(id);
+    }
+    outVertices = new uint8_t[unique.size()];
+    std::memcpy(outVertices, unique.data(), unique.size());
+    outVertexCount = uniqueCount;
+    outIndices = welded;
+    outIndexCount = n;
+}
+
+}  // namespace orv
