@@ -199,7 +199,7 @@ protected:
         pipeline = MakePipeline(spec);
         material = std::make_unique<Material>(pipeline.get());
     }
-    std::unique_ptr<orv::Pipeline> pipeline;
+    rendertest::PipelinePtr pipeline;
     std::unique_ptr<Material> material;
 };
 

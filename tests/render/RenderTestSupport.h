@@ -66,9 +66,18 @@ struct PipelineSpec {
     uint16_t pushConstantSize = 0;
 };
 
+/// Frees a described pipeline's shared sets with it.
+struct PipelineDeleter {
+    void operator()(orv::Pipeline* pipeline) const {
+        for (orv::DescriptorSetHandle& set : pipeline->descriptorSets) vk::FreeDescriptorSet(set);
+        delete pipeline;
+    }
+};
+using PipelinePtr = std::unique_ptr<orv::Pipeline, PipelineDeleter>;
+
 /// Live pipelines made from specs; their shared sets are allocated from the fake device.
-inline std::unique_ptr<orv::Pipeline> MakePipeline(const PipelineSpec& spec) {
-    auto pipeline = std::make_unique<orv::Pipeline>();
+inline PipelinePtr MakePipeline(const PipelineSpec& spec) {
+    PipelinePtr pipeline(new orv::Pipeline());
     pipeline->setCount = static_cast<uint8_t>(spec.sets.size());
     for (size_t i = 0; i < spec.sets.size(); ++i) {
         pipeline->setNumbers.push_back(spec.sets[i].number);
@@ -99,7 +108,7 @@ protected:
         vk::descriptorDevice = &device;
         orv::Texture::defaultTexture = orv::sptr<orv::Texture*>(new FakeTexture(1));
         auto& entry = Graphics::pipelineRegistry[".engine/missing shader"];
-        entry.pipeline = MakePipeline({});
+        entry.pipeline.reset(MakePipeline({}).release());  // no sets to free
         Graphics::missingShaderPipeline = entry.pipeline.get();
         errorPipeline = MakePipeline({{{0, true}}, 0});
         orv::Material::errorMaterial = orv::sptr<orv::Material*>(new orv::Material(errorPipeline.get()));
@@ -134,7 +143,7 @@ protected:
     }
 
     CountingDescriptorDevice device;
-    std::unique_ptr<orv::Pipeline> errorPipeline;
+    PipelinePtr errorPipeline;
 };
 
 }  // namespace rendertest
