@@ -6,6 +6,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build/Release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BENCH=ON -DORV_TESTS=OFF >/dev/null
 cmake --build build/Release -j "$(nproc)"
+scripts/check-deps.sh build/Release
 source scripts/gpu-env.sh
 filter=${1:-}
 # The frame benchmark opens windows: without a display it runs under Xvfb.

@@ -9,6 +9,7 @@ scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build/Fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORV_FUZZ=ON -DORV_SANITIZE=ON -DORV_TESTS=OFF >/dev/null
 cmake --build build/Fuzz -j "$(nproc)" --target "fuzz_$target"
+scripts/check-deps.sh build/Fuzz
 work=build/Fuzz/corpus/$target
 mkdir -p "$work"
 cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true

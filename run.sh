@@ -6,7 +6,8 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 cmake -S . -B build/Release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=OFF -DORV_BENCH=OFF >/dev/null
-cmake --build build/Release -j "$(nproc)"
+# Only the program and what it runs on (its tools build the resource pack beside it).
+cmake --build build/Release -j "$(nproc)" --target roomviewer
 
 bin=build/Release/bin
 source scripts/gpu-env.sh

@@ -32,4 +32,9 @@ if [ -n "$tsan_targets" ]; then
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build/Tsan --output-on-failure -j "$jobs" -L threads || status=$?
 fi
+# Every system header, library and program the builds used comes from a package that
+# scripts/install-deps.sh installs, so a fresh machine passes too.
+build_dirs=(build/Debug)
+[ -d build/Tsan ] && build_dirs+=(build/Tsan)
+scripts/check-deps.sh "${build_dirs[@]}" || status=$?
 exit $status

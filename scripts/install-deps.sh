@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the benchmarks and fuzzing need.
+# Installs the Debian packages the build, the tests, the benchmarks, fuzzing and ./run.sh need.
 # Idempotent: only missing packages are installed. Works as root or through sudo.
+# Packages are installed without their recommends, so every package whose headers, libraries
+# or programs we use is named here, even when another package merely recommends it;
+# scripts/check-deps.sh proves that after each test build. --list prints the names and exits.
 set -euo pipefail
 
 packages=(
@@ -9,6 +12,9 @@ packages=(
   # engine dependencies
   libglfw3-dev libvulkan-dev libfreetype-dev zlib1g-dev libglm-dev libdeflate-dev
   libspirv-cross-c-shared-dev spirv-cross glslang-tools spirv-tools fonts-dejavu-core
+  # X11 and XRandR headers: glfw3native.h includes them for the native X11 handles, and
+  # libglfw3-dev only recommends them
+  libx11-dev libxrandr-dev
   # software Vulkan, validation and a display for tests
   mesa-vulkan-drivers vulkan-validationlayers xvfb xauth xdotool zenity
   # tests and benchmarks, and the peers benchmarks and tests compare against
@@ -19,6 +25,11 @@ packages=(
   # JSON reader for the reflection tests (spirv-cross --reflect output)
   nlohmann-json3-dev
 )
+
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -35,5 +46,7 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Wait for another apt run (a second checkout installing at the same time) instead of failing.
+apt_opts=(-o DPkg::Lock::Timeout=600)
+"${sudo_cmd[@]}" apt-get "${apt_opts[@]}" update -qq
+"${sudo_cmd[@]}" apt-get "${apt_opts[@]}" install -y -qq --no-install-recommends "${missing[@]}"

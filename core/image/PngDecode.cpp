@@ -10,12 +10,6 @@
 namespace orv::Png {
 namespace {
 
-// Deflate cannot expand data more than about 1032 times (two bits per 258-byte match); a header
-// asking for more pixels than the compressed data can hold is refused before anything is
-// allocated, so a tiny file cannot claim gigabytes.
-constexpr uint64_t kMaxInflateRatio = 1032;
-constexpr uint64_t kInflateSlack = 4096;
-
 enum class Failure { None, NotPng, Corrupt, Paletted, Unsupported, TooLarge };
 
 struct ParsedFile {
@@ -99,21 +93,22 @@ void Report(Failure failure, const std::string& name, const Header& h) {
     Say("File '" + name + "' is corrupt or not recognizable. Err Code: -2");
 }
 
-// Unfilters the rows of a (sub-)image `width` pixels wide from `filtered` into RGBA: row j goes
-// to rowTarget(j), pixel i of it `pixelStep` bytes after pixel i - 1. Colour rows go straight
-// to RGBA; grey rows are unfiltered in place and then expanded. `filtered` holds `rowsReady`
-// complete rows; rows below `rowsDone` are finished already.
+// Unfilters the `rows` rows of a (sub-)image `width` pixels wide from `filtered` into RGBA, in
+// one pass: row j goes to rowTarget(j), pixel i of it `pixelStep` bytes after pixel i - 1.
+// Colour rows go straight to RGBA; grey rows are unfiltered in place and then expanded.
 template <typename RowTarget>
-void UnfilterRows(uint8_t* filtered, uint32_t width, int channels, uint64_t rowsDone, uint64_t rowsReady,
-                  const uint8_t* zeros, RowTarget rowTarget, size_t pixelStep) {
+void UnfilterRows(uint8_t* filtered, uint32_t width, int channels, uint64_t rows, const uint8_t* zeros,
+                  RowTarget rowTarget, size_t pixelStep) {
     const size_t rowBytes = size_t(width) * channels;
     const size_t stride = rowBytes + 1;
-    for (uint64_t j = rowsDone; j < rowsReady;) {
+    for (uint64_t j = 0; j < rows;) {
         uint8_t* line = filtered + j * stride;
-        const bool pair = j + 1 < rowsReady && line[stride] == line[0];
-        if (UnfilterRowsToRgba(line, j == 0 ? zeros : rowTarget(j - 1), rowTarget(j), pair ? rowTarget(j + 1) : nullptr,
-                               width, channels, pixelStep)) {
-            j += pair ? 2 : 1;
+        // Up to four rows of one filter type go together: their chains overlap.
+        uint8_t* targets[4] = {rowTarget(j)};
+        int run = 1;
+        while (run < 4 && j + run < rows && line[run * stride] == line[0]) targets[run] = rowTarget(j + run), ++run;
+        if (UnfilterRowsToRgba(line, j == 0 ? zeros : rowTarget(j - 1), targets, run, width, channels, pixelStep)) {
+            j += run;
             continue;
         }
         UnfilterRow(line[0], line + 1, j == 0 ? zeros : line - stride + 1, rowBytes, channels);
@@ -122,41 +117,24 @@ void UnfilterRows(uint8_t* filtered, uint32_t width, int channels, uint64_t rows
     }
 }
 
-// A plain image: rows are unfiltered as inflation produces them, while still in cache.
-bool DecodePlain(const ParsedFile& file, uint8_t* filtered, uint64_t size, uint8_t* rgba) {
-    const Header& h = file.header;
+// Unfilters the inflated data of a plain image, or of each Adam7 pass, straight into its place in
+// the RGBA image: rows, and pixels within a pass's row, are spread by the pass's steps.
+void UnfilterImage(const Header& h, uint8_t* filtered, uint8_t* rgba) {
     const int channels = ChannelsOf(h.colorType);
-    const uint64_t stride = 1 + uint64_t(h.width) * channels;
-    const std::vector<uint8_t> zeros(size_t(h.width) * 4 + 1);  // the row above the first
+    const std::vector<uint8_t> zeros(size_t(h.width) * 4 + 1);  // the row above a first row
     const size_t rgbaRow = size_t(h.width) * 4;
-    auto rowTarget = [&](uint64_t j) { return rgba + j * rgbaRow; };
-    uint64_t rowsDone = 0;
-    auto onProgress = [&](uint64_t produced) {
-        const uint64_t ready = std::min<uint64_t>(produced / stride, h.height);
-        UnfilterRows(filtered, h.width, channels, rowsDone, ready, zeros.data(), rowTarget, 4);
-        rowsDone = ready;
-    };
-    uint64_t produced = 0;
-    const InflateEnd end = InflateIdat(file.idat, filtered, size, produced, onProgress);
-    return end != InflateEnd::Damaged && produced == size;
-}
-
-// An Adam7 image: inflate everything, then unfilter each pass and scatter it into place.
-bool DecodeAdam7(const ParsedFile& file, uint8_t* filtered, uint64_t size, uint8_t* rgba) {
-    const Header& h = file.header;
-    const int channels = ChannelsOf(h.colorType);
-    uint64_t produced = 0;
-    const InflateEnd end = InflateIdat(file.idat, filtered, size, produced, nullptr);
-    if (end == InflateEnd::Damaged || produced != size) return false;
-    const std::vector<uint8_t> zeros(size_t(h.width) * 4 + 1);  // the row above each pass's first
-    const size_t rgbaRow = size_t(h.width) * 4;
-    for (const InterlacePass& pass : Adam7Passes(h.width, h.height, channels)) {
-        if (pass.byteSize == 0) continue;
+    const auto passes = Adam7Passes(h.width, h.height, channels);
+    InterlacePass whole;  // a plain image: one pass of every pixel
+    whole.width = h.width;
+    whole.height = h.height;
+    const std::span<const InterlacePass> each =
+        h.interlace == 1 ? std::span<const InterlacePass>(passes) : std::span<const InterlacePass>(&whole, 1);
+    for (const InterlacePass& pass : each) {
+        if (pass.width == 0 || pass.height == 0) continue;
         auto rowTarget = [&](uint64_t j) { return rgba + (pass.y0 + j * pass.dy) * rgbaRow + size_t(pass.x0) * 4; };
-        UnfilterRows(filtered + pass.offset, pass.width, channels, 0, pass.height, zeros.data(), rowTarget,
+        UnfilterRows(filtered + pass.offset, pass.width, channels, pass.height, zeros.data(), rowTarget,
                      size_t(pass.dx) * 4);
     }
-    return true;
 }
 
 uint64_t InflatedSize(const Header& h) {
@@ -172,9 +150,8 @@ std::unique_ptr<RawImage> DecodeParsed(const ParsedFile& file) {
     if (file.idatBytes == 0 || size > file.idatBytes * kMaxInflateRatio + kInflateSlack) return nullptr;
     std::unique_ptr<uint8_t[]> filtered(new uint8_t[size]);
     std::unique_ptr<uint8_t[]> rgba(new uint8_t[uint64_t(h.width) * h.height * 4]);
-    const bool ok = h.interlace == 1 ? DecodeAdam7(file, filtered.get(), size, rgba.get())
-                                     : DecodePlain(file, filtered.get(), size, rgba.get());
-    if (!ok) return nullptr;
+    if (!InflateIdat(file.idat, filtered.get(), size)) return nullptr;
+    UnfilterImage(h, filtered.get(), rgba.get());
     auto image = std::make_unique<RawImage>(int32_t(h.width), int32_t(h.height), true, rgba.release());
     image->fileHasAlpha = (h.colorType & 4) ? 1 : 0;
     return image;

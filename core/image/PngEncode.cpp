@@ -1,6 +1,4 @@
 // The PNG encoder: one IHDR, the zlib stream of unfiltered scanlines in IDAT chunks, IEND.
-#include <zlib.h>
-
 #include <cstring>
 #include <fstream>
 
@@ -25,7 +23,7 @@ void PutChunk(std::vector<uint8_t>& out, const char (&type)[5], const uint8_t* d
     const size_t typeAt = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data, data + length);
-    PutU32(out, uint32_t(crc32(0L, out.data() + typeAt, uInt(4 + length))));
+    PutU32(out, Crc32(out.data() + typeAt, 4 + length));
 }
 
 void PutHeader(std::vector<uint8_t>& out, const RawImage& image, bool writeAlpha) {

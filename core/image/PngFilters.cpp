@@ -64,20 +64,28 @@ inline __m128i Paeth(__m128i left, __m128i above, __m128i upperLeft) {
     return _mm_xor_si128(left, _mm_and_si128(notLeft, _mm_xor_si128(left, aboveOrCorner)));
 }
 
-// Unfilters `rows` (1 or 2) consecutive rows of one filter type. Two rows run as a wavefront in
-// one register, the first row's pixel k in lanes 0-3 beside the second row's pixel k - 1 in
-// lanes 4-7: the second row's above and upper-left pixels are the first row's last two results,
-// so both chains advance together and a latency-bound filter does twice the work per step.
+// Unfilters `rows` (1 or 2) consecutive rows of one filter type, one step at a time. Two rows run
+// as a wavefront in one register, the first row's pixel k in lanes 0-3 beside the second row's
+// pixel k - 1 in lanes 4-7: the second row's above and upper-left pixels are the first row's last
+// two results, so both chains advance together and a latency-bound filter does twice the work
+// per step.
 template <int bpp, uint8_t filter, int rows>
-void UnfilterPixels(const uint8_t* raw, const uint8_t* prior, uint8_t* out, uint8_t* outSecond, uint32_t width,
-                    size_t step) {
-    const uint8_t* rawSecond = raw + size_t(width) * bpp + 1;  // the next row, after its filter byte
-    // For 3-byte pixels the fourth lane is junk until the store sets alpha to 255.
-    const uint64_t alpha = bpp == 3 ? 0xFF000000FF000000ull : 0;
+struct RowRun {
+    const uint8_t* raw;    // the first row's bytes, after its filter byte
+    const uint8_t* prior;  // the row above the first, RGBA at `step`
+    uint8_t* out;
+    uint8_t* outSecond;
+    uint32_t width;
+    size_t step;
     __m128i left = _mm_setzero_si128();
     __m128i upperLeft = _mm_setzero_si128();
-    const uint32_t steps = width + (rows - 1);
-    for (uint32_t k = 0; k < steps; ++k) {
+
+    uint32_t Steps() const { return width + (rows - 1); }
+
+    inline void Step(uint32_t k) {
+        const uint8_t* rawSecond = raw + size_t(width) * bpp + 1;  // the next row, after its filter byte
+        // For 3-byte pixels the fourth lane is junk until the store sets alpha to 255.
+        constexpr uint64_t alpha = bpp == 3 ? 0xFF000000FF000000ull : 0;
         // The row-end pixel of a file row goes through Load24: nothing past it is read.
         const bool inFirst = rows == 1 || k < width;
         __m128i x = ToLanes(!inFirst ? 0 : bpp == 4 || k + 1 < width ? Load32(raw + k * bpp) : Load24(raw + k * bpp));
@@ -100,25 +108,47 @@ void UnfilterPixels(const uint8_t* raw, const uint8_t* prior, uint8_t* out, uint
         left = value;
         upperLeft = above;
     }
-}
+};
 
-template <int bpp, int rows>
-void UnfilterPixels(uint8_t filter, const uint8_t* raw, const uint8_t* prior, uint8_t* out, uint8_t* outSecond,
-                    uint32_t width, size_t step) {
-    switch (filter) {
-    case kSub: UnfilterPixels<bpp, kSub, rows>(raw, prior, out, outSecond, width, step); break;
-    case kUp: UnfilterPixels<bpp, kUp, rows>(raw, prior, out, outSecond, width, step); break;
-    case kAverage: UnfilterPixels<bpp, kAverage, rows>(raw, prior, out, outSecond, width, step); break;
-    case kPaeth: UnfilterPixels<bpp, kPaeth, rows>(raw, prior, out, outSecond, width, step); break;
-    default: UnfilterPixels<bpp, kNone, rows>(raw, prior, out, outSecond, width, step); break;  // unknown types too
+// Unfilters 1 to 4 consecutive rows of one filter type. Four rows run as two wavefronts in one
+// loop, the second two steps behind the first: it reads the first's second row as its row above,
+// already stored, and the two chains overlap in the processor.
+template <int bpp, uint8_t filter>
+void UnfilterPixels(const uint8_t* line, const uint8_t* prior, uint8_t* const* out, int rowCount, uint32_t width,
+                    size_t step) {
+    const size_t stride = size_t(width) * bpp + 1;
+    if (rowCount == 1) {
+        RowRun<bpp, filter, 1> run{line + 1, prior, out[0], nullptr, width, step};
+        for (uint32_t k = 0; k < run.Steps(); ++k) run.Step(k);
+        return;
     }
+    RowRun<bpp, filter, 2> first{line + 1, prior, out[0], out[1], width, step};
+    if (rowCount < 4) {
+        for (uint32_t k = 0; k < first.Steps(); ++k) first.Step(k);
+        if (rowCount == 3) UnfilterPixels<bpp, filter>(line + 2 * stride, out[1], out + 2, 1, width, step);
+        return;
+    }
+    RowRun<bpp, filter, 2> second{line + 2 * stride + 1, out[1], out[2], out[3], width, step};
+    constexpr uint32_t kLag = 2;
+    const uint32_t steps = first.Steps();
+    for (uint32_t k = 0; k < kLag; ++k) first.Step(k);
+    for (uint32_t k = kLag; k < steps; ++k) {
+        first.Step(k);
+        second.Step(k - kLag);
+    }
+    for (uint32_t k = steps - kLag; k < steps; ++k) second.Step(k);
 }
 
 template <int bpp>
-void UnfilterPixels(const uint8_t* line, const uint8_t* prior, uint8_t* out, uint8_t* outSecond, uint32_t width,
+void UnfilterPixels(const uint8_t* line, const uint8_t* prior, uint8_t* const* out, int rowCount, uint32_t width,
                     size_t step) {
-    if (outSecond) UnfilterPixels<bpp, 2>(line[0], line + 1, prior, out, outSecond, width, step);
-    else UnfilterPixels<bpp, 1>(line[0], line + 1, prior, out, nullptr, width, step);
+    switch (line[0]) {
+    case kSub: UnfilterPixels<bpp, kSub>(line, prior, out, rowCount, width, step); break;
+    case kUp: UnfilterPixels<bpp, kUp>(line, prior, out, rowCount, width, step); break;
+    case kAverage: UnfilterPixels<bpp, kAverage>(line, prior, out, rowCount, width, step); break;
+    case kPaeth: UnfilterPixels<bpp, kPaeth>(line, prior, out, rowCount, width, step); break;
+    default: UnfilterPixels<bpp, kNone>(line, prior, out, rowCount, width, step); break;  // unknown types too
+    }
 }
 #endif
 
@@ -213,11 +243,11 @@ void UnfilterRow(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t rowB
     }
 }
 
-bool UnfilterRowsToRgba(const uint8_t* line, const uint8_t* priorRgba, uint8_t* outRgba, uint8_t* outSecondRgba,
+bool UnfilterRowsToRgba(const uint8_t* line, const uint8_t* priorRgba, uint8_t* const* outRgba, int rowCount,
                         uint32_t width, int channels, size_t pixelStep) {
 #if defined(__SSE2__)
-    if (channels == 3) UnfilterPixels<3>(line, priorRgba, outRgba, outSecondRgba, width, pixelStep);
-    else if (channels == 4) UnfilterPixels<4>(line, priorRgba, outRgba, outSecondRgba, width, pixelStep);
+    if (channels == 3) UnfilterPixels<3>(line, priorRgba, outRgba, rowCount, width, pixelStep);
+    else if (channels == 4) UnfilterPixels<4>(line, priorRgba, outRgba, rowCount, width, pixelStep);
     return channels >= 3;
 #else
     return false;

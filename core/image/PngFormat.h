@@ -53,35 +53,37 @@ uint64_t FilteredSize(uint32_t width, uint32_t height, int channels);
 /// The seven Adam7 passes of a width x height image, laid end to end from offset 0.
 std::array<InterlacePass, 7> Adam7Passes(uint32_t width, uint32_t height, int channels);
 
-/// How an inflation ended.
-enum class InflateEnd {
-    StreamEnd,       ///< the zlib stream ended exactly at the end of the input
-    InputExhausted,  ///< the input ran out before the stream's end
-    Damaged,         ///< a broken stream, bytes after its end, or zlib could not start
-};
+/// Deflate cannot expand data more than about 1032 times (two bits per 258-byte match); more
+/// output than that from a given input is refused before anything is allocated, so a tiny file
+/// cannot claim gigabytes.
+inline constexpr uint64_t kMaxInflateRatio = 1032;
+inline constexpr uint64_t kInflateSlack = 4096;
 
-/// Inflates the IDAT pieces, in file order, as one zlib stream into `out` (capacity bytes);
-/// output past the capacity is inflated and dropped. After every step `onProgress` gets the
-/// number of bytes in `out` so far, so rows can be consumed while they are warm in cache.
-/// `produced` receives the final count. Checksums are not verified, as chunk CRCs are not.
-InflateEnd InflateIdat(std::span<const std::span<const uint8_t>> pieces, uint8_t* out, uint64_t capacity,
-                       uint64_t& produced, const std::function<void(uint64_t)>& onProgress);
+/// Inflates the IDAT pieces, in file order, as one zlib stream into `out` (`size` bytes). True
+/// when the stream holds at least `size` bytes and is not damaged: a broken stream, or more than
+/// its 4-byte trailer after its end, is refused; a stream that ends early but has given all
+/// `size` bytes is taken, and output past `size` is dropped. The Adler-32 trailer is not
+/// verified, as chunk CRCs are not.
+bool InflateIdat(std::span<const std::span<const uint8_t>> pieces, uint8_t* out, uint64_t size);
 
 /// Compresses `rows` scanlines produced by `makeRow(index, buffer)` (each `rowBytes` long) as one
-/// zlib stream at the default level. Empty when zlib fails.
+/// zlib stream. Empty when compression fails.
 std::vector<uint8_t> Deflate(uint32_t rows, size_t rowBytes, const std::function<void(uint32_t, uint8_t*)>& makeRow);
+
+/// CRC-32 of a chunk's type and data, as stored after them.
+uint32_t Crc32(const uint8_t* bytes, size_t length);
 
 /// Reverses the scanline filter of one row in place: `row` holds `rowBytes` bytes after the filter
 /// byte, `prior` the row above, already unfiltered (zeros for a first row), `bpp` 1 to 4. Unknown
 /// filter types leave the row as it is.
 void UnfilterRow(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t rowBytes, int bpp);
 
-/// Unfilters one row of 3- or 4-byte pixels straight into RGBA, or two when `outSecondRgba` is
-/// set: `line` points at the first row's filter byte and the second row follows it, with the
-/// same filter type. Pixel i goes to outRgba + i x pixelStep; `priorRgba` is the row above in
-/// the same layout (zeros for a first row). False, with nothing written, where this path is not
-/// built (grey images, or no SSE2): the caller then unfilters in place and expands.
-bool UnfilterRowsToRgba(const uint8_t* line, const uint8_t* priorRgba, uint8_t* outRgba, uint8_t* outSecondRgba,
+/// Unfilters `rowCount` (1 to 4) consecutive rows of 3- or 4-byte pixels, all of one filter
+/// type, straight into RGBA: `line` points at the first row's filter byte and the other rows
+/// follow it. Pixel i of row r goes to outRgba[r] + i x pixelStep; `priorRgba` is the row above
+/// the first in the same layout (zeros for a first row). False, with nothing written, where this
+/// path is not built (grey images, or no SSE2): the caller then unfilters in place and expands.
+bool UnfilterRowsToRgba(const uint8_t* line, const uint8_t* priorRgba, uint8_t* const* outRgba, int rowCount,
                         uint32_t width, int channels, size_t pixelStep);
 
 /// Expands `count` pixels of `channels` bytes to RGBA, writing pixel i at dst + i x dstStep:

@@ -1,4 +1,10 @@
 // The zlib streams of the PNG codec: IDAT inflation, whole-stream inflation and deflation.
+// libdeflate does the work: it inflates and deflates whole buffers several times faster than
+// zlib. It cannot say how far a broken stream was good, though, and that decides what the codec
+// accepts (a stream cut after its last needed byte is taken) and what Inflate returns for a cut
+// stream; so whatever libdeflate refuses is run again through zlib's streaming inflater, which
+// decides. Well-formed files never take that path.
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,9 +20,8 @@ using Pieces = std::span<const std::span<const uint8_t>>;
 
 // zlib counts in 32-bit uInt; larger inputs are fed in slices of this size.
 constexpr size_t kMaxFeed = size_t(1) << 30;
-// Output space offered per inflate step: big enough to keep zlib's fast path busy, small enough
-// that the rows it produces are still in cache when the caller unfilters them.
-constexpr size_t kStepBytes = 64 * 1024;
+// What may follow the end of the deflate data: the zlib stream's Adler-32 trailer (whole or cut).
+constexpr size_t kTrailerBytes = 4;
 // Output blocks of a stream whose size is not known beforehand.
 constexpr size_t kBlockBytes = 32000;
 
@@ -32,25 +37,21 @@ public:
 // A caller's buffer of fixed capacity; output past it is inflated into scratch and dropped.
 class FixedSink final : public OutputSink {
 public:
-    FixedSink(uint8_t* out, uint64_t capacity, const std::function<void(uint64_t)>& onProgress)
-        : out_(out), capacity_(capacity), onProgress_(onProgress) {}
+    FixedSink(uint8_t* out, uint64_t capacity) : out_(out), capacity_(capacity) {}
     void Window(Bytef*& out, uInt& avail) override {
         const uint64_t room = capacity_ - produced_;
         inScratch_ = room == 0;
         out = inScratch_ ? scratch_ : out_ + produced_;
-        avail = uInt(inScratch_ ? sizeof(scratch_) : std::min<uint64_t>(room, kStepBytes));
+        avail = uInt(inScratch_ ? sizeof(scratch_) : std::min<uint64_t>(room, kMaxFeed));
     }
     void Commit(size_t written) override {
-        if (inScratch_ || written == 0) return;
-        produced_ += written;
-        if (onProgress_) onProgress_(produced_);
+        if (!inScratch_) produced_ += written;
     }
     uint64_t Produced() const { return produced_; }
 
 private:
     uint8_t* out_;
     uint64_t capacity_;
-    const std::function<void(uint64_t)>& onProgress_;
     uint64_t produced_ = 0;
     bool inScratch_ = false;
     Bytef scratch_[kBlockBytes];
@@ -111,6 +112,14 @@ private:
     size_t used_ = 0;
 };
 
+// How a zlib inflation ended.
+enum class InflateEnd {
+    StreamEnd,       // the zlib stream ended exactly at the end of the input
+    InputExhausted,  // the input ran out before the stream's end
+    Damaged,         // a broken stream, bytes after its end, or zlib could not start
+};
+
+// zlib's streaming inflater over the pieces: exact about how far a broken stream was good.
 InflateEnd RunInflate(Pieces pieces, OutputSink& sink) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) {
@@ -139,48 +148,145 @@ InflateEnd RunInflate(Pieces pieces, OutputSink& sink) {
     return end;
 }
 
+// --- libdeflate: whole buffers -----------------------------------------------------------------
+
+// libdeflate's compressor level: 7 is the lowest whose files come out no larger than zlib's
+// default level (6) on room screens, in about half its time; its level 6 falls 3-4 % short on
+// size.
+constexpr int kDeflateLevel = 7;
+
+// One decompressor and one compressor per thread, made on first use and kept: decoding runs on
+// the worker threads, and a compressor's tables (about a megabyte) cost more to set up afresh
+// than a screen-sized image takes to compress.
+libdeflate_decompressor* Decompressor() {
+    struct Owner {
+        libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+        ~Owner() { libdeflate_free_decompressor(decompressor); }
+    };
+    thread_local Owner owner;
+    return owner.decompressor;
+}
+
+libdeflate_compressor* Compressor() {
+    struct Owner {
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
+        ~Owner() { libdeflate_free_compressor(compressor); }
+    };
+    thread_local Owner owner;
+    return owner.compressor;
+}
+
+// The 2-byte zlib header as zlib's inflate checks it: deflate, a window of at most 32 KiB, the
+// check bits right, and no preset dictionary.
+bool IsZlibHeader(std::span<const uint8_t> stream) {
+    if (stream.size() < 2) return false;
+    const unsigned cmf = stream[0];
+    const unsigned flg = stream[1];
+    return (cmf << 8 | flg) % 31 == 0 && (cmf & 0x0F) == Z_DEFLATED && (cmf >> 4) <= 7 && (flg & 0x20) == 0;
+}
+
+// Inflates the deflate data after the zlib header into `capacity` bytes of `out`; `used` gets
+// the input bytes the data took (up to its last byte) and `produced` the output bytes.
+libdeflate_result InflateRaw(std::span<const uint8_t> stream, uint8_t* out, size_t capacity, size_t& used,
+                             size_t& produced) {
+    libdeflate_decompressor* decompressor = Decompressor();
+    if (decompressor == nullptr) return LIBDEFLATE_BAD_DATA;  // out of memory: zlib gets its turn
+    return libdeflate_deflate_decompress_ex(decompressor, stream.data() + 2, stream.size() - 2, out, capacity, &used,
+                                            &produced);
+}
+
+enum class Verdict { Taken, Refused, AskZlib };
+
+// The IDAT stream through libdeflate, mapped onto what the streaming inflater would decide:
+// a bad header, too little output or more than the trailer after the data are refused. More
+// output than `size` (which zlib drops) and a broken or cut stream (which zlib may still take,
+// if every byte came out before the break) are left to zlib.
+Verdict InflateIdatFast(std::span<const uint8_t> stream, uint8_t* out, uint64_t size) {
+    if (!IsZlibHeader(stream)) return Verdict::Refused;
+    size_t used = 0;
+    size_t produced = 0;
+    if (InflateRaw(stream, out, size, used, produced) != LIBDEFLATE_SUCCESS) return Verdict::AskZlib;
+    const bool excess = stream.size() - 2 - used > kTrailerBytes;
+    return produced == size && !excess ? Verdict::Taken : Verdict::Refused;
+}
+
+// A stream of unknown output size, into a buffer that doubles until the stream fits, never past
+// the most its input can expand to. False when libdeflate cannot inflate it whole.
+bool InflateUnknownSize(std::span<const uint8_t> stream, ByteBuffer& result) {
+    if (!IsZlibHeader(stream)) return false;
+    const uint64_t limit = stream.size() * kMaxInflateRatio + kInflateSlack;
+    for (uint64_t capacity = std::min<uint64_t>(limit, stream.size() * 4 + kBlockBytes);;
+         capacity = std::min(limit, capacity * 2)) {
+        std::unique_ptr<uint8_t[]> out(new uint8_t[capacity]);
+        size_t used = 0;
+        size_t produced = 0;
+        const libdeflate_result rc = InflateRaw(stream, out.get(), capacity, used, produced);
+        if (rc == LIBDEFLATE_SUCCESS) {
+            result = ByteBuffer{std::move(out), int64_t(produced)};
+            return true;
+        }
+        if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || capacity == limit) return false;
+    }
+}
+
+// The pieces as one span: the piece itself when only one holds data, else a joined copy.
+std::span<const uint8_t> JoinPieces(Pieces pieces, std::vector<uint8_t>& joined) {
+    size_t total = 0;
+    const std::span<const uint8_t>* only = nullptr;
+    for (const auto& piece : pieces) {
+        if (piece.empty()) continue;
+        only = total == 0 ? &piece : nullptr;
+        total += piece.size();
+    }
+    if (total == 0) return {};
+    if (only != nullptr) return *only;
+    joined.reserve(total);
+    for (const auto& piece : pieces) joined.insert(joined.end(), piece.begin(), piece.end());
+    return joined;
+}
+
 }  // namespace
 
-InflateEnd InflateIdat(Pieces pieces, uint8_t* out, uint64_t capacity, uint64_t& produced,
-                       const std::function<void(uint64_t)>& onProgress) {
-    auto sink = std::make_unique<FixedSink>(out, capacity, onProgress);  // holds a 32 KB scratch
+bool InflateIdat(Pieces pieces, uint8_t* out, uint64_t size) {
+    std::vector<uint8_t> joined;
+    switch (InflateIdatFast(JoinPieces(pieces, joined), out, size)) {
+    case Verdict::Taken: return true;
+    case Verdict::Refused: return false;
+    case Verdict::AskZlib: break;
+    }
+    auto sink = std::make_unique<FixedSink>(out, size);  // holds a 32 KB scratch
     const InflateEnd end = RunInflate(pieces, *sink);
-    produced = sink->Produced();
-    return end;
+    return end != InflateEnd::Damaged && sink->Produced() == size;
 }
 
 ByteBuffer Inflate(const uint8_t* bytes, size_t size) {
     const std::span<const uint8_t> whole(bytes, size);
+    ByteBuffer result;
+    if (InflateUnknownSize(whole, result)) return result;
     GrowingSink sink;
     RunInflate(Pieces(&whole, 1), sink);
     return sink.Take();
 }
 
 std::vector<uint8_t> Deflate(uint32_t rows, size_t rowBytes, const std::function<void(uint32_t, uint8_t*)>& makeRow) {
-    z_stream zs{};
-    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) {
+    libdeflate_compressor* compressor = Compressor();
+    if (compressor == nullptr) {
         Say("Fucked up");
         return {};
     }
-    std::vector<uint8_t> out(deflateBound(&zs, uLong(rows) * rowBytes));
-    std::vector<uint8_t> row(rowBytes);
-    int rc = Z_OK;
-    for (uint32_t r = 0; r < rows && rc == Z_OK; ++r) {
-        makeRow(r, row.data());
-        zs.next_in = row.data();
-        zs.avail_in = uInt(rowBytes);
-        const int flush = r + 1 == rows ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            if (zs.total_out == out.size()) out.resize(out.size() * 2);
-            zs.next_out = out.data() + zs.total_out;
-            zs.avail_out = uInt(std::min<size_t>(out.size() - zs.total_out, kMaxFeed));
-            rc = deflate(&zs, flush);
-        } while (rc == Z_OK && (zs.avail_in != 0 || flush == Z_FINISH));
-    }
-    const bool finished = rc == Z_STREAM_END;
-    out.resize(finished ? zs.total_out : 0);
-    deflateEnd(&zs);
-    return out;
+    // The scanlines are gathered in a buffer kept per thread: fresh pages of an image's size cost
+    // more to fault in than the compression of a screen takes. It holds the largest image the
+    // thread has encoded.
+    thread_local std::vector<uint8_t> scanlines;
+    const size_t size = size_t(rows) * rowBytes;
+    if (scanlines.size() < size) scanlines.resize(size);
+    for (uint32_t r = 0; r < rows; ++r) makeRow(r, scanlines.data() + size_t(r) * rowBytes);
+    const size_t bound = libdeflate_zlib_compress_bound(compressor, size);
+    std::unique_ptr<uint8_t[]> out(new uint8_t[bound]);
+    const size_t written = libdeflate_zlib_compress(compressor, scanlines.data(), size, out.get(), bound);
+    return std::vector<uint8_t>(out.get(), out.get() + written);  // empty when it did not fit, which the bound rules out
 }
+
+uint32_t Crc32(const uint8_t* bytes, size_t length) { return libdeflate_crc32(0, bytes, length); }
 
 }  // namespace orv::Png

@@ -187,6 +187,82 @@ TEST(PngDecode, IgnoresWhatDoesNotChangeThePixels) {
     }
 }
 
+// A zlib stream of `raw` flushed to a byte boundary and left open: every byte of `raw` comes out,
+// but the stream has no final block, no end and no trailer.
+Bytes ZlibCutAfterTheData(const Bytes& raw) {
+    z_stream zs{};
+    deflateInit(&zs, Z_DEFAULT_COMPRESSION);
+    Bytes out(deflateBound(&zs, uLong(raw.size())) + 16);
+    zs.next_in = const_cast<Bytef*>(raw.data());
+    zs.avail_in = uInt(raw.size());
+    zs.next_out = out.data();
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FULL_FLUSH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+// A zlib header (method 8) with the given window and flags, its check bits made right.
+Bytes WithHeader(Bytes stream, uint8_t cmf, uint8_t flags) {
+    stream[0] = cmf;
+    stream[1] = uint8_t(flags + (31 - (cmf * 256 + flags) % 31) % 31);
+    return stream;
+}
+
+struct StreamCase {
+    const char* what;
+    Bytes stream;
+    bool taken;
+};
+
+// What lies around the deflate data decides as zlib's streaming inflater would: the trailer is
+// not checked, a stream that gave every byte is taken however it ends, more than the trailer
+// after the end is refused.
+TEST(PngDecode, JudgesTheZlibStreamAroundTheDeflateDataAsZlibWould) {
+    const Bytes raw = Scanlines(2, 2, 3);
+    const Bytes stream = Zlib(raw);
+    Bytes wrongAdler = stream;
+    wrongAdler.back() ^= 0x5A;
+    Bytes longer = raw;
+    longer.insert(longer.end(), 100, 7);  // more bytes than the image has pixels for
+    Bytes pastTrailer = stream;
+    pastTrailer.push_back(0);
+    Bytes badCheckBits = stream;
+    badCheckBits[1] ^= 1;
+
+    const StreamCase cases[] = {
+        {"wrong Adler-32", wrongAdler, true},
+        {"Adler-32 cut in half", Bytes(stream.begin(), stream.end() - 2), true},
+        {"no Adler-32", Bytes(stream.begin(), stream.end() - 4), true},
+        {"cut after every byte came out", ZlibCutAfterTheData(raw), true},
+        {"more data than the image needs", Zlib(longer), true},
+        {"smallest window", WithHeader(stream, 0x08, 0), true},
+        {"a byte past the trailer", pastTrailer, false},
+        {"check bits wrong", badCheckBits, false},
+        {"window above 32 KiB", WithHeader(stream, 0x88, 0), false},
+        {"preset dictionary", WithHeader(stream, 0x78, 0x20), false},
+        {"method other than deflate", WithHeader(stream, 0x77, 0), false},
+        {"header alone", Bytes(stream.begin(), stream.begin() + 2), false},
+        {"cut before the last byte", Bytes(stream.begin(), stream.begin() + 6), false},
+    };
+    const Bytes expected = {1, 2, 3, 255, 4, 5, 6, 255, 11, 12, 13, 255, 14, 15, 16, 255};
+    for (const StreamCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string output;
+        const std::unique_ptr<RawImage> image =
+            DecodeQuietly(File({Ihdr(2, 2, 8, 2), Chunk("IDAT", c.stream), kIend}), output);
+        if (c.taken) {
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(Pixels(*image), expected);
+            EXPECT_EQ(output, "");
+        } else {
+            EXPECT_EQ(image, nullptr);
+            EXPECT_EQ(output, kCorrupt);
+        }
+    }
+}
+
 TEST(PngDecode, UnknownFilterTypeLeavesItsRowAndKeepsTheRowsAfterInPlace) {
     // Grey 3 x 2: row 0 has filter 7, row 1 is Up.
     const Bytes raw = {7, 10, 20, 30, 2, 1, 1, 1};
@@ -343,6 +419,13 @@ TEST(PngHelpers, InflateReturnsTheStreamOrWhatACutStreamHolds) {
     const Png::ByteBuffer whole = Png::Inflate(stream.data(), stream.size());
     ASSERT_EQ(whole.length, int64_t(raw.size()));
     EXPECT_TRUE(std::equal(raw.begin(), raw.end(), whole.bytes.get()));
+
+    // Far more output than input: the buffer grows until it fits.
+    const Bytes zeros(1 << 20, 0);
+    const Bytes packed = Zlib(zeros);
+    const Png::ByteBuffer big = Png::Inflate(packed.data(), packed.size());
+    ASSERT_EQ(big.length, int64_t(zeros.size()));
+    EXPECT_TRUE(std::equal(zeros.begin(), zeros.end(), big.bytes.get()));
 
     const Png::ByteBuffer damaged = Png::Inflate(stream.data(), stream.size() / 2);  // cut short
     ASSERT_GE(damaged.length, 0);

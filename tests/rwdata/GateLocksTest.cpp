@@ -38,6 +38,36 @@ TEST(GateLocks, LinesRead) {
     EXPECT_TRUE(vrn::Locks::Read("no/such/locks.txt").empty());
 }
 
+// Mods mark added gates with "[ADD]"; the marker is not part of the gate's name, and the
+// writer writes the plain gate line.
+TEST(GateLocks, AddMarkedLines) {
+    std::vector<vrn::GateLock> locks;
+    const std::string out = StdoutOf([&] {
+        locks = vrn::Locks::Parse("[ADD]GATE_AB_CD : 2 : 4 : SWAPMAPSYMBOL\n[ADD] GATE_EF_GH:1:5\nGATE_IJ_KL : 3 : 3");
+    });
+    EXPECT_EQ(out, "");
+    ASSERT_EQ(locks.size(), 3u);
+    const struct {
+        const char* name;
+        int32_t a, b;
+        const char* extra;
+    } expected[] = {{"GATE_AB_CD", 2, 4, "SWAPMAPSYMBOL"}, {"GATE_EF_GH", 1, 5, ""}, {"GATE_IJ_KL", 3, 3, ""}};
+    for (size_t i = 0; i < locks.size(); ++i) {
+        EXPECT_EQ(locks[i].name, expected[i].name);
+        EXPECT_EQ(locks[i].karmaA, expected[i].a) << expected[i].name;
+        EXPECT_EQ(locks[i].karmaB, expected[i].b) << expected[i].name;
+        EXPECT_EQ(locks[i].extra, expected[i].extra) << expected[i].name;
+    }
+
+    // A marked gate replaces the base gate of the same name, and is written without the marker.
+    vrn::gateFlipBlacklist.clear();
+    vrn::Locks merged;
+    StdoutOf([&] { merged.Merge(vrn::Locks::Parse("GATE_AB_CD : 1 : 1\n"), {locks[0]}); });
+    ASSERT_NE(merged.Find("gate_ab_cd"), nullptr);
+    EXPECT_EQ(merged.Find("gate_ab_cd")->karmaB, 4);
+    EXPECT_EQ(merged.ToText(), "[MERGE]\nGATE_AB_CD : 2 : 4 : SWAPMAPSYMBOL\n[ENDMERGE]\n");
+}
+
 TEST(GateLocks, FlipAndBlacklist) {
     EXPECT_EQ(vrn::FlipGateName("GATE_SU_HI"), "GATE_HI_SU");
     EXPECT_EQ(vrn::FlipGateName("GATE_A_B_C"), "GATE_B_A");

@@ -62,6 +62,57 @@ TEST(MapFile, RoomLines) {
     EXPECT_TRUE(map.mapValid);
 }
 
+// Older map files separate a room's six values with commas.
+TEST(MapFile, CommaRoomLines) {
+    struct Case {
+        const char* line;
+        float values[4];  // posA.x, posA.y, posB.x, posB.y
+        int32_t number;
+        const char* label;
+        const char* notice;
+    } cases[] = {
+        {"AB_A01: -4000.5,520.25,-2800.75,410.5,1,1", {-4000.5f, 520.25f, -2800.75f, 410.5f}, 1, "1", ""},
+        {"AB_A02: 1,x,3,4,5,L,9", {1, 0, 3, 4}, 5, "L",
+         "[ Failed to parse map data { x } to float, defaulting to 0 ]\n"},
+        // Fewer than five commas: still the "><" form, whose first value stops at the comma.
+        {"AB_A03: 1,2,3,4,5", {1, 0, 0, 0}, 0, "", ""},
+        // A "><" line whose label holds commas stays in that form.
+        {"AB_A04: 1><2><3><4><5><a,b,c,d,e", {1, 2, 3, 4}, 5, "a,b,c,d,e", ""},
+    };
+    for (const Case& c : cases) {
+        vrn::MapFile map;
+        const std::string out = StdoutOf([&] { map.Parse(c.line); });
+        ASSERT_EQ(map.rooms.size(), 1u) << c.line;
+        const auto& r = map.rooms[0];
+        const float got[4] = {r.posA.x, r.posA.y, r.posB.x, r.posB.y};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i], c.values[i]) << c.line << " value " << i;
+        EXPECT_EQ(r.number, c.number) << c.line;
+        EXPECT_EQ(r.label, c.label) << c.line;
+        EXPECT_EQ(out, c.notice) << c.line;
+        EXPECT_TRUE(map.mapValid);
+    }
+}
+
+// Map editors leave "//" lines between the rooms and the connections; the connections after
+// them must still be read, and the rewrite leaves the comments out.
+TEST(MapFile, CommentLinesAreSkipped) {
+    vrn::MapFile map;
+    const std::string out = StdoutOf([&] {
+        map.Parse("XX_A: 1><2><3><4><1><0\n//Editor;ROOM|xx_a|merge\nXX_B: 5><6><7><8><1><0\n"
+                  "//Editor;ROOM|xx_b|merge\n//\nConnection: XX_A,XX_B,1,2,3,4,0,2\n"
+                  "Connection: XX_B,GATE_XX_YY,5,6,7,8,1,3");
+    });
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(map.mapValid);
+    EXPECT_EQ(map.rooms.size(), 2u);
+    ASSERT_EQ(map.connections.size(), 2u);
+    EXPECT_EQ(map.connections[1].roomB, "GATE_XX_YY");
+    EXPECT_EQ(map.connections[1].dirB, 3);
+    EXPECT_EQ(map.ToText(),
+              "XX_A: 1><2><3><4><1><0\nXX_B: 5><6><7><8><1><0\n"
+              "Connection: XX_A,XX_B,1,2,3,4,0,2\nConnection: XX_B,GATE_XX_YY,5,6,7,8,1,3\n");
+}
+
 TEST(MapFile, LineWithoutColonStopsReading) {
     vrn::MapFile map;
     const std::string out = StdoutOf([&] { map.Parse("A: 1><2\nROOMWITHOUTCOLON\nB: 3><4\n"); });

@@ -133,6 +133,67 @@ TEST_F(RoomSettingsTest, ShortSectionLinesHoldNoItems) {
     EXPECT_TRUE(room.settings.triggers.empty());
 }
 
+// Items are separated by ", "; older object kinds keep bare commas inside their data, and a
+// rewrite must not split them into bogus objects.
+TEST_F(RoomSettingsTest, BareCommasStayInsideItems) {
+    struct Case {
+        const char* line;
+        size_t count;      // entries of the line's section
+        const char* name;  // of the last entry
+        const char* data;  // of the last entry
+    } cases[] = {
+        {"PlacedObjects: DeadTokenStalk><812.5><90.25><-6~41, "
+         "Rainbow><540.5><75.75><-400~550~-480~200~0,0,0.6,0.625,0.8,0.375, ",
+         2, "Rainbow", "-400~550~-480~200~0,0,0.6,0.625,0.8,0.375"},
+        {"AmbientSounds: OMNI><hum,low><1><2><3,4, ", 1, "OMNI", "3,4"},
+        {"Triggers: Spot<tA>pos<tB>1<tB>2<tA>a,b,c<tA>0, ", 1, "Spot<tA>pos<tB>", "<tA>a,b,c<tA>0"},
+    };
+    for (const Case& c : cases) {
+        vrn::Room r;
+        const std::string out = StdoutOf([&] { r.settings.ApplyText(std::string(c.line) + "\n", false); });
+        EXPECT_EQ(out, "") << c.line;
+        const vrn::RoomSettings& s = r.settings;
+        const auto& list = !s.placedObjects.empty() ? s.placedObjects
+                           : !s.ambientSounds.empty() ? s.ambientSounds
+                                                      : s.triggers;
+        ASSERT_EQ(list.size(), c.count) << c.line;
+        EXPECT_EQ(list.back().name, c.name) << c.line;
+        EXPECT_EQ(list.back().data, c.data) << c.line;
+        EXPECT_EQ(s.ToText(), std::string(c.line) + "\n") << "rewrite of " << c.line;
+    }
+}
+
+// The last item of a section line may end in ", " (our writer), a bare "," or nothing at all,
+// also on a last line without a line feed; each gives the same items.
+TEST_F(RoomSettingsTest, SectionLineClosings) {
+    const char* sections[] = {
+        "PlacedObjects: Lamp><1><2><3~4, Pole><5><6><-21~-64",
+        "AmbientSounds: OMNI><wind><0.5><0.36><1",
+        "Triggers: T<tA>pos<tB>1<tB>2<tA>0, Sound<tA>pos<tB>4<tB>0.36",
+    };
+    for (const char* section : sections) {
+        vrn::Room reference;
+        StdoutOf([&] { reference.settings.ApplyText(std::string(section) + ", \n", false); });
+        const std::string written = reference.settings.ToText();
+        for (const char* closing : {", \n", ",\n", "\n", ""}) {
+            const std::string text = std::string(section) + closing;
+            vrn::Room r;
+            const std::string out = StdoutOf([&] { r.settings.ApplyText(text, false); });
+            EXPECT_EQ(out, "") << text;
+            EXPECT_EQ(r.settings.ToText(), written) << text;
+        }
+    }
+    // The last value itself, not the text with two characters cut off.
+    vrn::Room r;
+    StdoutOf([&] {
+        r.settings.ApplyText(std::string(sections[0]) + ",\n" + sections[1] + "\n" + sections[2], false);
+    });
+    EXPECT_EQ(r.settings.placedObjects.at(1).data, "-21~-64");
+    EXPECT_EQ(r.settings.ambientSounds.at(0).y, 0.36f);
+    EXPECT_EQ(r.settings.ambientSounds.at(0).data, "1");
+    EXPECT_EQ(r.settings.triggers.at(1).y, 0.36f);
+}
+
 TEST_F(RoomSettingsTest, PropertiesThenTemplateThenRoom) {
     const auto world = rwtest::Fixtures() / "game" / "World";
     vrn::Instance job(rwtest::Fixtures() / "game", "out");

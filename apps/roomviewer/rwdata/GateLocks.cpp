@@ -9,7 +9,11 @@ std::vector<std::string> gateFlipBlacklist;
 
 namespace {
 
+// Mods mark the gates they add with "[ADD]" in front of an ordinary gate line.
+constexpr std::string_view kAddMarker = "[ADD]";
+
 GateLock ParseLock(std::string_view line) {
+    if (line.starts_with(kAddMarker)) line.remove_prefix(kAddMarker.size());
     GateLock lock;
     orv::SplitCursor fields(line, ':');
     std::string_view field;

@@ -6,7 +6,7 @@
 #include <vector>
 
 // Gate-lock files: one gate per line, "name : karmaA : karmaB[ : extra]", optionally inside
-// "[MERGE]" ... "[ENDMERGE]" blocks.
+// "[MERGE]" ... "[ENDMERGE]" blocks; mods may put "[ADD]" in front of a gate line.
 
 namespace vrn {
 

@@ -33,13 +33,20 @@ MapFile::Connection ParseConnection(std::string_view line) {
     return c;
 }
 
+// Older map files separate a room's values with commas: "AB_A01: -4000.5,520.25,...,1,1".
+bool IsCommaRoomLine(std::string_view values) {
+    return values.find("><") == std::string_view::npos && std::ranges::count(values, ',') >= 5;
+}
+
 MapFile::Room ParseRoom(std::string_view line, size_t colon) {
     MapFile::Room room;
     room.name = line.substr(0, colon);
-    orv::SplitCursor pieces(line.substr(colon + 1), '>');
+    const std::string_view values = line.substr(colon + 1);
+    const bool commas = IsCommaRoomLine(values);
+    orv::SplitCursor pieces(values, commas ? ',' : '>');
     std::string_view piece;
     for (size_t k = 0; pieces.Next(piece); ++k) {
-        if (!piece.empty() && piece.front() == '<') piece.remove_prefix(1);
+        if (!commas && !piece.empty() && piece.front() == '<') piece.remove_prefix(1);
         if (piece.empty()) continue;
         if (k == 5) {
             room.label = piece;
@@ -94,7 +101,8 @@ void MapFile::Parse(std::string_view text) {
     orv::SplitCursor lines(text, '\n');
     std::string_view line;
     while (lines.Next(line)) {
-        if (line.empty()) continue;
+        // Map editors leave "//" notes (e.g. "//Editor;ROOM|xx_cave05|merge") among the lines.
+        if (line.empty() || line.starts_with("//")) continue;
         if (line.substr(0, kConnection.size()) == kConnection) {
             connections.push_back(ParseConnection(line));
             continue;
@@ -158,6 +166,8 @@ void MapFile::Mirror() {
     for (ImageRect& rect : imageRects) rect.pos.x = MirrorSpan(imageWidth, rect.pos.x, rect.size.x);
 }
 
+// Comment lines of the file that was read are not kept, so a rewrite drops them; room lines
+// read in the older comma form come back in the "><" form.
 std::string MapFile::ToText() const {
     std::string text;
     for (const Room& r : rooms)

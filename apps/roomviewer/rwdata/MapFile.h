@@ -13,7 +13,8 @@ namespace vrn {
 /// companion text of its map image (room rectangles in the image), read, mirrored and written.
 class MapFile {
 public:
-    /// A room line: "name: posA.x><posA.y><posB.x><posB.y><number><label".
+    /// A room line: "name: posA.x><posA.y><posB.x><posB.y><number><label"; older files
+    /// separate the same six values with ',' instead.
     struct Room {
         std::string name;    ///< room name (not trimmed)
         orv::Vector2 posA;   ///< first position
@@ -48,6 +49,7 @@ public:
     bool imageValid = false;              ///< the map image text was read to its end
 
     /// Appends the map file's rooms and connections; sets mapValid when it read to the end.
+    /// Lines starting with "//" are comments and skipped.
     void Read(const std::filesystem::path& path);
     /// Appends the rooms and connections of map-file text (carriage returns dropped).
     void Parse(std::string_view text);
@@ -57,7 +59,7 @@ public:
     void ParseImage(std::string_view text);
     /// Mirrors rooms, connections and rectangles left to right.
     void Mirror();
-    /// Writes the map file when mapValid.
+    /// Writes the map file when mapValid; comment lines of the file read are not written back.
     void Write(const std::filesystem::path& path) const;
     /// Writes the map image text when imageValid.
     void WriteImage(const std::filesystem::path& path) const;

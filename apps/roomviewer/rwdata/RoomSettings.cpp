@@ -28,13 +28,38 @@ KeyValue SplitKey(std::string_view line) {
     return {line.substr(0, colon), orv::RemoveBlanks(line.substr(colon + 1))};
 }
 
-// The items of a section line: the line without its keyword and one blank in front and the
-// ", " that ends its last item; empty when the line is too short to hold any.
+// The items of a section line: the line without its keyword and one blank in front, and
+// without the closing after its last item. Our writer closes with ", ", but files from other
+// tools end in a bare "," or in nothing (often a last line without a line feed), so only the
+// closing that is there is cut. Fewer than two characters after the keyword hold no items.
 std::string_view SectionItems(std::string_view line, size_t keywordLength) {
     const size_t front = keywordLength + 1;
     if (line.size() < front + 2) return {};
-    return line.substr(front, line.size() - front - 2);
+    std::string_view items = line.substr(front);
+    if (items.ends_with(", ")) items.remove_suffix(2);
+    else if (items.ends_with(',')) items.remove_suffix(1);
+    return items;
 }
+
+// Walks the items of a section line. Items are separated by ", "; a comma without a blank
+// after it belongs to the item (older object kinds keep lists like "0,0,0.6" in their data).
+// A last item that ends the text counts only when it is not empty, as with orv::SplitCursor.
+class ItemCursor {
+public:
+    explicit ItemCursor(std::string_view items) : rest_(items) {}
+
+    /// Moves to the next item and stores it in `item`; false when the text is used up.
+    bool Next(std::string_view& item) {
+        if (rest_.empty()) return false;
+        const size_t end = rest_.find(", ");
+        item = rest_.substr(0, end);
+        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 2);
+        return true;
+    }
+
+private:
+    std::string_view rest_;  // text after the last separator passed
+};
 
 std::string_view DropOne(std::string_view text, char c) {
     return !text.empty() && text.front() == c ? text.substr(1) : text;
@@ -52,7 +77,7 @@ void ReadAttribute(std::string_view field, size_t n, float& out) {
 // Placed objects (name, x, y, data...) and ambient sounds (name, secondName, x, y, data...):
 // `xField` is the field number of x.
 void ReadEntries(std::string_view items, size_t xField, std::vector<SettingsEntry>& out) {
-    orv::SplitCursor itemCursor(items, ',');
+    ItemCursor itemCursor(items);
     std::string_view item, field;
     while (itemCursor.Next(item)) {
         SettingsEntry entry;
@@ -114,7 +139,7 @@ SettingsEntry ReadTrigger(std::string_view item) {
 }
 
 void ReadTriggers(std::string_view items, std::vector<SettingsEntry>& out) {
-    orv::SplitCursor itemCursor(items, ',');
+    ItemCursor itemCursor(items);
     std::string_view item;
     while (itemCursor.Next(item)) out.push_back(ReadTrigger(DropOne(item, ' ')));
 }
