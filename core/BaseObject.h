@@ -64,7 +64,8 @@ public:
         sptr<T*> component(new T());
         components.push_back(std::make_unique<sptr<Component*>>(component));
         component.Lock();
-        component->transform = transform;
+        // Through Component: renderers are also renderables, which carry a transform of their own.
+        static_cast<Component*>(component.Get())->transform = transform;
         component->owner = this;
         component->OnAttach();
         component->OnEnable();

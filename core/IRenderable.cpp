@@ -13,6 +13,11 @@ void IRenderable::SetMaterial(sptr<Material*> newMaterial) {
     if (materialChangedHook != nullptr) materialChangedHook(*this);
 }
 
+sptr<Material*> IRenderable::GetMaterial() const {
+    if (errorMaterial != nullptr && material.Get() == errorMaterial) return {};
+    return material;
+}
+
 void IRenderable::SetMesh(sptr<Mesh*> newMesh) { mesh = std::move(newMesh); }
 
 }  // namespace orv

@@ -3,6 +3,10 @@
 
 #include "core/Sptr.h"
 
+namespace vk {
+struct DescriptorSetRecord;
+}
+
 namespace orv {
 
 class IRenderable;
@@ -49,6 +53,9 @@ public:
     /// Seam to the renderers, run first by the destructor: leaves the scene's renderable list
     /// and gives back the lighting slot and descriptor set. Null until installed.
     static inline void (*releaseHook)(IRenderable& renderable) = nullptr;
+    /// The engine's error material, which stands in for "no material": GetMaterial hides it.
+    /// Set by the materials module while it exists.
+    static inline const Material* errorMaterial = nullptr;
 
     /// Empty mesh and material, kind 0, no scene (index -1), enabled, no lighting slot, depth 0
     /// and default stencil settings owned by this renderable.
@@ -61,6 +68,13 @@ public:
     /// Stores a shared copy of `newMesh` as the mesh drawn.
     virtual void SetMesh(sptr<Mesh*> newMesh);
 
+    /// A copy of the mesh handle.
+    sptr<Mesh*> GetMesh() const { return mesh; }
+    /// A copy of the material handle; empty when it is the error material (nothing was set).
+    sptr<Material*> GetMaterial() const;
+    /// Disabled renderables are left out of the draw lists; their components still update.
+    void SetEnabled(bool on) { enabled = on ? 1 : 0; }
+
     sptr<Mesh*> mesh;                ///< the mesh drawn; empty at construction
     sptr<Material*> material;        ///< the material drawn with; empty at construction
     Transform* transform = nullptr;  ///< places the mesh; not owned
@@ -69,9 +83,11 @@ public:
     int32_t sceneIndex = -1;         ///< its index in that list; -1 when not listed
     uint8_t enabled = 1;             ///< disabled renderables are left out of the draw lists
     int32_t lightingSlot = -1;       ///< slot in the lighting buffers; -1 for none
+    /// The ORV_LIGHTING descriptor set showing the lighting slot's buffer; null for none.
+    vk::DescriptorSetRecord* lightingSet = nullptr;
     uint64_t* layerMask = nullptr;   ///< the layer mask that applies (usually the owner's)
     StencilSettings stencil{this};   ///< per-renderable stencil state
-    float depth = 0.0f;              ///< set by the stencil mask writer when asked
+    float depth = 0.0f;              ///< sort key: draw lists are stably sorted by it, ascending
 
 protected:
     /// Runs `releaseHook`, then releases the material and mesh handles.

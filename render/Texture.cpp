@@ -30,8 +30,11 @@ bool CanBlitLinearly(VkFormat format) {
 
 }  // namespace
 
+Texture::Texture() { resourceKind = kKindTexture; }
+
 Texture::Texture(uint8_t* pixels, uint32_t width, uint32_t height, const uint8_t* filter, const uint8_t* secondFilter,
                  const TextureSettings* settings) {
+    resourceKind = kKindTexture;
     const uint8_t mag = (filter && *filter != kFilterDefault) ? *filter : static_cast<uint8_t>(VK_FILTER_LINEAR);
     magFilter = mag;
     minFilter = (secondFilter && *secondFilter != kFilterDefault) ? *secondFilter : mag;
@@ -166,8 +169,8 @@ void Texture::Shutdown() { defaultTexture = nullptr; }
 Color Texture::GetPixel(int32_t x, int32_t y) {
     if (IsRenderTexture()) FatalError("Cannot GetPixel of RenderTexture");
     if (!readWrite || !pixels) {
-        LogError("Tried to read a pixel of a readWrite disabled texture!");
-        return {0, 0, 0, 1};
+        LogError("Cannot GetPixel() of a read/write disabled Texture!");
+        return {0, 0, 0, 0};
     }
     if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
     const uint8_t* p = pixels + (size_t(y) * width + size_t(x)) * 4;

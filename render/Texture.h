@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/Color.h"
+#include "core/EngineResource.h"
 #include "core/Sptr.h"
 #include "core/Vector2.h"
 #include "gpu/memory/MemoryAllocation.h"
@@ -29,7 +30,9 @@ struct TextureSettings {
     int32_t maxMipLevels = -1;  ///< at least this many levels, up to the full chain; -1 = none
 };
 
-class Texture {
+/// A sampled RGBA8 texture. Render textures derive from it, so one texture handle holds either
+/// kind; `IsRenderTexture` tells them apart.
+class Texture : public resources::EngineResource {
 public:
     /// Filter value meaning "the same as the other filter" / "linear" in the constructor.
     static constexpr uint8_t kFilterDefault = 255;
@@ -45,6 +48,8 @@ public:
 
     /// False for textures, true for render textures.
     virtual bool IsRenderTexture() const { return false; }
+    /// Whether a CPU copy of the pixels exists (GetPixel and Sample work).
+    bool IsReadWrite() const { return readWrite; }
 
     /// Takes over `pixels` and (with `create`) makes the image, views and sampler and queues the
     /// upload for the next frame begin. A texture too large for the GPU or for the transfer
@@ -59,7 +64,8 @@ public:
     /// Colour at texture coordinates `uv` (nearest pixel) from the CPU copy; opaque black and an
     /// error without one. Fatal for render textures.
     Color Sample(Vector2 uv);
-    /// Colour of pixel (x, y), bytes × 1/255; (0, 0, 0, 0) outside the texture.
+    /// Colour of pixel (x, y), bytes × 1/255; (0, 0, 0, 0) outside the texture, and (0, 0, 0, 0)
+    /// with a logged error without a CPU copy. Fatal for render textures.
     Color GetPixel(int32_t x, int32_t y);
     /// Drops the CPU copy.
     void DisableReadWrite();
@@ -94,6 +100,11 @@ public:
     uint8_t magFilter = VK_FILTER_LINEAR;  ///< VkFilter
     uint16_t width = 0, height = 0;        ///< pixels
     uint32_t mipLevels = 1;
+
+protected:
+    /// A texture without GPU objects or pixels (kind 1): the base of render textures, which make
+    /// their own images.
+    Texture();
 
 private:
     void CancelPendingUpload();

@@ -20,7 +20,9 @@
 #include "gpu/memory/UniformBuffer.h"
 #include "physics/Physics.h"
 #include "render/EngineDescriptorDefaults.h"
+#include "render/Material.h"
 #include "render/Mesh.h"
+#include "render/RenderHooks.h"
 #include "render/Texture.h"
 #include "resources/Resources.h"
 #include "runtime/ClearFrame.h"
@@ -63,8 +65,11 @@ void CreateFrameCommands() {
 }
 
 // New pipelines' shared sets start out on the zero buffer (and, once it exists, the white
-// texture). The list is reserved so registering pipelines does not move it.
+// texture). The list is reserved so registering pipelines does not move it. The rendering
+// module takes over its seams here: the slot pools exist (made with the window) and no object
+// that needs a transform slot or a renderable hook is made before this step.
 void AddEnginePipelines() {
+    orv::InstallRenderHooks();
     constexpr size_t kReservedPipelines = 1000;
     orv::Pipeline::descriptorDefaults = orv::EngineDescriptorDefaults;
     Graphics::pipelineList.reserve(kReservedPipelines);
@@ -168,6 +173,7 @@ void RunStep(Step step, int argument) {
         case Step::FactoryHubInit: orv::FactoryHub::Init(); return;
         case Step::TextureInit: orv::Texture::Init(); return;
         case Step::MeshInit: orv::Mesh::Init(); return;
+        case Step::MaterialInit: orv::Material::Init(); return;
         case Step::PhysicsInit: StartPhysics(); return;
         case Step::InputUpdate: Input::Update(argument, Orv::deltaTime); return;
         case Step::ComponentUpdates: orv::Component::UpdateAll(); return;
@@ -189,6 +195,7 @@ void RunStep(Step step, int argument) {
         // Queues the release of the built-in meshes' buffers; the deferred flush below runs it.
         case Step::MeshShutdown: orv::Mesh::Shutdown(); return;
         case Step::TextureShutdown: orv::Texture::Shutdown(); return;
+        case Step::MaterialShutdown: orv::Material::Shutdown(); return;
         case Step::ClearBufferPools: Graphics::ClearBufferPools(); return;
         case Step::ClearPipelines: Graphics::ClearPipelines(); return;
         case Step::DestroyShaderModules: Graphics::DestroyShaderModules(); return;
@@ -208,7 +215,6 @@ void RunStep(Step step, int argument) {
         // main loop still record the checkpoints around them). Wiring one: move its case above
         // this block with the call noted beside it.
         case Step::FontRasterizerInit:              // orv::FontRasterizer::Init()
-        case Step::MaterialInit:                    // orv::Material::Init()
         case Step::BlittingInit:                    // Blitting::Init(1, main framebuffer width, height)
         case Step::VkRenderInit:                    // VkRender::Init()
         case Step::DebugInit:                       // orv::Debug::Init()
@@ -223,7 +229,6 @@ void RunStep(Step step, int argument) {
         case Step::CommandConsoleShutdown:          // orv::CommandConsole::Shutdown()
         case Step::DebugShutdown:                   // orv::Debug::Shutdown()
         case Step::BlittingShutdown:                // Blitting::Shutdown()
-        case Step::MaterialShutdown:                // orv::Material::Shutdown()
         case Step::Count: return;
     }
 }

@@ -224,6 +224,16 @@ void Camera::ClearRenderTarget() {
     FreeRenderPasses();
 }
 
+void Camera::DetachRenderTarget(bool targetDestroyed) {
+    if (!targetDestroyed) {
+        ClearRenderTarget();
+        return;
+    }
+    targetKind = Target_None;
+    target = nullptr;
+    FreeRenderPasses();
+}
+
 void Camera::FreeRenderPasses() {
     for (VkRenderPass& pass : renderPasses) {
         if (pass != VK_NULL_HANDLE && CameraDevice::releaseRenderPass != nullptr) CameraDevice::releaseRenderPass(pass);

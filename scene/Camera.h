@@ -76,6 +76,10 @@ public:
     void SetRenderTargetWindow(int32_t id);
     /// Leaves the current target's camera list; no target afterwards.
     void ClearRenderTarget();
+    /// Drops the target. With `targetDestroyed` (the target is being destroyed and is going
+    /// away with its camera list) only this camera changes: no target, render passes freed;
+    /// otherwise ClearRenderTarget.
+    void DetachRenderTarget(bool targetDestroyed);
     /// Queues every render pass for deferred destruction and clears them.
     void FreeRenderPasses();
     /// The target window; fatal when there is no target or it is a render texture.

@@ -12,6 +12,7 @@ Light::Light(uint8_t lightType, float lightRange, float lightIntensity)
 }
 
 Light::~Light() {
+    if (!buffer.IsNull()) Graphics::FreeBuffer(&buffer);
     if (scene == nullptr) return;
     scene->RemoveTracked(scene->lights, this, &Light::sceneIndex);
     UpdateSceneMaxRange(*this, 0.0f, range);
@@ -34,6 +35,11 @@ void Light::SetRange(float newRange) {
     const float oldRange = range;
     range = newRange;
     UpdateSceneMaxRange(*this, newRange, oldRange);
+    dirty = 1;
+}
+
+void Light::SetEnabled(uint8_t on) {
+    enabled = on;
     dirty = 1;
 }
 

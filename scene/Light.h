@@ -5,6 +5,7 @@
 #include "core/Quaternion.h"
 #include "core/Sptr.h"
 #include "core/Vector3.h"
+#include "gpu/memory/Buffer.h"
 #include "scene/OctreeEntry.h"
 #include "scene/Transform3D.h"
 
@@ -21,13 +22,14 @@ public:
     /// never raises the scene's largest range.
     static constexpr uint8_t kDirectional = 2;
 
-    /// Seam to the renderer: refills and uploads the light's 64-byte uniform block.
+    /// Seam to the renderer: refills and uploads the light's 64-byte uniform block into
+    /// `buffer` (creating it on first use).
     static inline void (*fillUniform)(Light& light) = nullptr;
 
     /// A light of the active scene at the origin, in the light index unless directional; raises
     /// the scene's largest range. Not yet in the scene's list (see Create).
     Light(uint8_t lightType, float lightRange, float lightIntensity);
-    /// Leaves the list, the largest range and the light index.
+    /// Leaves the list, the largest range and the light index; frees the uniform buffer.
     ~Light();
     Light(const Light&) = delete;
     Light& operator=(const Light&) = delete;
@@ -37,6 +39,8 @@ public:
 
     /// Stores the range and keeps the scene's largest range; marks dirty.
     void SetRange(float newRange);
+    /// Switches the light on (non-zero) or off in its uniform block; marks dirty.
+    void SetEnabled(uint8_t on);
     /// Stores the intensity; marks dirty.
     void SetIntensity(float newIntensity);
     /// Stores the colour as given; marks dirty.
@@ -70,6 +74,7 @@ public:
     uint8_t enabled = 1;         ///< copied into the uniform block
     uint8_t dirty = 0;           ///< the uniform block is out of date
     int32_t sceneIndex = -1;     ///< position in the scene's light list
+    vk::Buffer buffer;           ///< the 64-byte uniform block (kind 7); made by the first fill
 
 private:
     void MarkMovedFrom(const Vector3& previousPosition);

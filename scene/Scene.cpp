@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/BaseObject.h"
+#include "core/IRenderable.h"
 #include "scene/Light.h"
 #include "scene/Object3D.h"
 #include "scene/Transform3D.h"
@@ -93,6 +94,19 @@ void Scene::PostFrameUpload() {
         for (const auto& canvas : canvases)
             if (canvas) hooks.uploadCanvas(*canvas.Get());
     }
+}
+
+void Scene::AddRenderable(IRenderable* renderable, int32_t& index) {
+    index = static_cast<int32_t>(renderables.size());
+    renderables.push_back(renderable);
+}
+
+void Scene::RemoveRenderable(IRenderable* renderable, int32_t index) {
+    if (destroyed || index < 0 || static_cast<size_t>(index) >= renderables.size()) return;
+    if (renderables[static_cast<size_t>(index)] != renderable) return;
+    renderables.erase(renderables.begin() + index);
+    for (size_t i = static_cast<size_t>(index); i < renderables.size(); ++i)
+        renderables[i]->sceneIndex = static_cast<int32_t>(i);
 }
 
 sptr<Object3D*> Scene::FindObject3D(const std::string& objectName) const {

@@ -98,6 +98,12 @@ public:
             if (T* later = list[i].Get()) later->*indexField = static_cast<int32_t>(i);
     }
 
+    /// Appends `renderable` to the renderable list; `index` receives its position.
+    void AddRenderable(IRenderable* renderable, int32_t& index);
+    /// Erases the entry at `index` and renumbers the later entries' `sceneIndex`. Nothing while
+    /// the scene is being destroyed or when the list does not hold `renderable` there.
+    void RemoveRenderable(IRenderable* renderable, int32_t index);
+
     float largestLightRange = 0.0f;  ///< see Light::UpdateSceneMaxRange
     std::string name;                ///< given at construction
     bool destroyed = false;          ///< set first thing in the destructor
