@@ -20,6 +20,7 @@ export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 status=0
+scripts/check-layers.sh || status=$?
 xvfb-run -a -s "-screen 0 1280x720x24" \
   ctest --test-dir build/Debug --output-on-failure -j "$jobs" || status=$?
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/EngineState.h"
-#include "gpu/Buffer.h"
 #include "gpu/FrameCommands.h"
-#include "gpu/FrameTransfers.h"
-#include "gpu/GpuMemory.h"
-#include "gpu/Staging.h"
 #include "gpu/VulkanDevice.h"
+#include "gpu/memory/Buffer.h"
+#include "gpu/memory/FrameTransfers.h"
+#include "gpu/memory/GpuMemory.h"
+#include "gpu/memory/Uploads.h"
 
 namespace {
 

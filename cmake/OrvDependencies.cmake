@@ -12,10 +12,3 @@ find_package(spirv_cross_core REQUIRED PATHS /usr/share/spirv_cross_core/cmake)
 
 find_program(GLSLANG_VALIDATOR glslangValidator REQUIRED)
 find_program(SPIRV_VAL spirv-val REQUIRED)
-
-# What the engine library links: one place, so tests and tools see the same set.
-add_library(orv_thirdparty INTERFACE)
-add_library(orv::thirdparty ALIAS orv_thirdparty)
-target_link_libraries(orv_thirdparty INTERFACE
-  PkgConfig::GLFW3 Vulkan::Vulkan Freetype::Freetype ZLIB::ZLIB PkgConfig::LIBDEFLATE
-  spirv-cross-core glm::glm Threads::Threads ${CMAKE_DL_LIBS})

@@ -1,8 +1,8 @@
 #include "gpu/DedicatedImage.h"
 
-#include "gpu/GpuMemory.h"
 #include "gpu/Image.h"
 #include "gpu/VulkanDevice.h"
+#include "gpu/memory/GpuMemory.h"
 
 namespace vk {
 

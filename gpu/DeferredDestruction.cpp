@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "gpu/GpuMemory.h"
 #include "gpu/VulkanDevice.h"
+#include "gpu/memory/GpuMemory.h"
 
 namespace vk {
 

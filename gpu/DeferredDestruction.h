@@ -3,7 +3,7 @@
 // frame begin, after the frame fences were waited for.
 #include <vulkan/vulkan.h>
 
-#include "gpu/MemoryAllocation.h"
+#include "gpu/memory/MemoryAllocation.h"
 
 namespace vk {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gpu/Buffer.h"
+#include "gpu/memory/Buffer.h"
 
 namespace vk {
 

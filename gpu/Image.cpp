@@ -4,10 +4,10 @@
 
 #include "core/Log.h"
 #include "gpu/DeferredDestruction.h"
-#include "gpu/GpuMemory.h"
 #include "gpu/LayoutTransition.h"
 #include "gpu/Swapchain.h"
 #include "gpu/VulkanDevice.h"
+#include "gpu/memory/GpuMemory.h"
 
 namespace vk {
 

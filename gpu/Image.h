@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gpu/MemoryAllocation.h"
+#include "gpu/memory/MemoryAllocation.h"
 
 namespace vk {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
-#include "render/VertexStructure.h"
+#include "gpu/VertexStructure.h"
 
 namespace orv {
 

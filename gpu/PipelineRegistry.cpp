@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "gpu/Swapchain.h"
-#include "render/VertexStructure.h"
+#include "gpu/VertexStructure.h"
 
 namespace Graphics {
 

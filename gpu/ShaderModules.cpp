@@ -8,7 +8,6 @@
 #include "core/Log.h"
 #include "gpu/ShaderBundle.h"
 #include "gpu/VulkanDevice.h"
-#include "resources/Resources.h"
 
 namespace Graphics {
 
@@ -44,20 +43,9 @@ std::vector<uint8_t> LoadDiskFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> ListResourceShaders() {
-    std::vector<orv::Resources::ListEntry> entries;
-    orv::Resources::ListFiles(kShaderFolder, true, entries);
-    std::vector<std::string> paths;
-    for (const orv::Resources::ListEntry& entry : entries)
-        if (entry.isFile) paths.push_back(entry.path);
-    return paths;
-}
-
-std::vector<uint8_t> LoadResourceBytes(const std::string& path) { return orv::Resources::LoadBytesUnchecked(path); }
-
 }  // namespace
 
-ShaderFileSource shaderFileSource{ListResourceShaders, LoadResourceBytes};
+ShaderFileSource shaderFileSource;
 std::unordered_map<std::string, orv::ShaderModule*> shaderModules;
 
 void SetShaderFolder(const std::string& folder) {
@@ -79,11 +67,17 @@ std::string ShaderNameFromPath(const std::string& path) {
 }
 
 void LoadShaders() {
+    if (!shaderFileSource.listFiles) {
+        LogError("No shader source: neither the resources nor a shader folder were set up.");
+        return;
+    }
     for (const std::string& path : shaderFileSource.listFiles())
         if (FileExtension(path) == ".shader") LoadShaderBundle(path);
 }
 
-void LoadShaderBundle(const std::string& path) { LoadShaderBundleBytes(path, shaderFileSource.loadBytes(path)); }
+void LoadShaderBundle(const std::string& path) {
+    if (shaderFileSource.loadBytes) LoadShaderBundleBytes(path, shaderFileSource.loadBytes(path));
+}
 
 void LoadShaderBundleBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string name = ShaderNameFromPath(path);

@@ -22,8 +22,9 @@ struct ShaderModule {
 
 namespace Graphics {
 
-/// Where bundles are read from: the resource folder "Shaders" through orv::Resources (ListFiles,
-/// LoadBytesUnchecked) by default; tests and tools point it at a folder on disk instead.
+/// Where bundles are read from. Resources::Init points it at the resource folder "Shaders" (the
+/// resources sit above this layer, so they install themselves); tests and tools point it at a
+/// folder on disk instead (SetShaderFolder). Empty until one of them runs.
 struct ShaderFileSource {
     /// Every file under "Shaders", recursively, as resource paths ("Shaders/ui/button.shader").
     std::vector<std::string> (*listFiles)() = nullptr;
@@ -31,7 +32,7 @@ struct ShaderFileSource {
     std::vector<uint8_t> (*loadBytes)(const std::string& path) = nullptr;
 };
 
-/// The source LoadShaders uses; the resource system by default.
+/// The source LoadShaders uses; empty (LoadShaders logs an error) until one is installed.
 extern ShaderFileSource shaderFileSource;
 /// Points shaderFileSource at `folder` on disk, standing for the resource folder "Shaders"
 /// (resource paths "Shaders/<relative path>" map to "<folder>/<relative path>").

@@ -12,12 +12,12 @@
 #include "core/EngineState.h"
 #include "core/Fatal.h"
 #include "core/Log.h"
-#include "gpu/BufferPools.h"
 #include "gpu/FrameCommands.h"
-#include "gpu/FrameTransfers.h"
 #include "gpu/Swapchain.h"
 #include "gpu/Window.h"
 #include "gpu/WindowList.h"
+#include "gpu/memory/EngineBufferPools.h"
+#include "gpu/memory/FrameTransfers.h"
 
 namespace vk {
 

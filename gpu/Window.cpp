@@ -4,7 +4,6 @@
 
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
-#include "runtime/WindowCallbacks.h"
 
 namespace orv {
 
@@ -16,7 +15,7 @@ void Window::SetSize(int width, int height) {
         height = static_cast<int>(height / scaleY);
     }
     glfwSetWindowSize(handle, width, height);
-    Orv::WindowSizeCallback(handle, width, height);
+    if (Graphics::windowCallbackHooks.resized) Graphics::windowCallbackHooks.resized(handle, width, height);
 }
 
 void Window::SetTitle(const std::string& newTitle) {

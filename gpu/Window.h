@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Vector2.h"
-#include "runtime/InputState.h"
+#include "gpu/InputState.h"
 
 struct GLFWwindow;
 

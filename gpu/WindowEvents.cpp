@@ -10,7 +10,7 @@
 #include "gpu/Swapchain.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
-#include "runtime/WindowCallbacks.h"
+#include "gpu/WindowLookup.h"
 
 namespace orv {
 bool WindowEvent::IsPending(const WindowEvent& event) {

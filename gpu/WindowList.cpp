@@ -8,13 +8,12 @@
 #include "core/Config.h"
 #include "core/Fatal.h"
 #include "core/Log.h"
-#include "gpu/BufferPools.h"
 #include "gpu/FrameCommands.h"
-#include "gpu/GpuMemory.h"
 #include "gpu/RenderPass.h"
 #include "gpu/Swapchain.h"
 #include "gpu/VulkanDevice.h"
-#include "runtime/WindowCallbacks.h"
+#include "gpu/memory/EngineBufferPools.h"
+#include "gpu/memory/GpuMemory.h"
 
 namespace Graphics {
 
@@ -27,6 +26,7 @@ std::vector<orv::WindowEvent> windowEvents;
 std::vector<VkFence> inFlightFences;
 orv::WindowScaleMode windowScaleMode = orv::WindowScaleMode_0;
 VkCommandBuffer* pCommandBuffers = nullptr;
+WindowCallbackHooks windowCallbackHooks;
 
 namespace {
 
@@ -119,7 +119,7 @@ int CreateWindow(const std::string& title, int width, int height, bool fullscree
         PlaceFullscreen(handle, monitors[0], integrated ? 1 : 0);
         window->fullscreen = true;
     }
-    Orv::InstallWindowCallbacks(handle);
+    if (windowCallbackHooks.install) windowCallbackHooks.install(handle);
 
     if (!deviceInitialised) mainWindow = window;
     if (!vk::InitVulkan(*window, deviceInitialised)) FatalError("Vulkan init failed. Device not compatible.");
@@ -155,7 +155,7 @@ void DestroyWindow(orv::Window* window) {
     }
     if (window->surface) vkDestroySurfaceKHR(vk::instance, window->surface, nullptr);
     // The native window outlives the surface and swapchain made on it.
-    Orv::RemoveWindowCallbacks(window->handle);
+    if (windowCallbackHooks.remove) windowCallbackHooks.remove(window->handle);
     glfwDestroyWindow(window->handle);
     window->handle = nullptr;
 

@@ -8,6 +8,7 @@
 #include "gpu/Window.h"
 
 struct GLFWmonitor;
+struct GLFWwindow;
 
 namespace Graphics {
 
@@ -29,6 +30,19 @@ extern std::vector<VkFence> inFlightFences;
 extern orv::WindowScaleMode windowScaleMode;
 /// The command buffer every window submission runs (points at vk::frameCommandBuffer).
 extern VkCommandBuffer* pCommandBuffers;
+
+/// What the runtime does for a window: its GLFW callbacks are the runtime's, so it installs these
+/// before the first window opens (runtime/WindowCallbacks.cpp, at static initialisation). A null
+/// member does nothing: gpu-only programs get windows without callbacks.
+struct WindowCallbackHooks {
+    /// Installs the engine's GLFW callbacks on a new window.
+    void (*install)(GLFWwindow* handle) = nullptr;
+    /// Removes them before the window is destroyed.
+    void (*remove)(GLFWwindow* handle) = nullptr;
+    /// A size the engine set itself (orv::Window::SetSize), handled as GLFW's size event.
+    void (*resized)(GLFWwindow* handle, int width, int height) = nullptr;
+};
+extern WindowCallbackHooks windowCallbackHooks;
 
 /// First step of graphics start-up: binds pCommandBuffers and sets the scale mode to 3.
 void SetDefaults();

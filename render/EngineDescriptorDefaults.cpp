@@ -1,6 +1,6 @@
 #include "render/EngineDescriptorDefaults.h"
 
-#include "gpu/GpuMemory.h"
+#include "gpu/memory/GpuMemory.h"
 #include "render/Texture.h"
 
 namespace orv {

@@ -8,11 +8,11 @@
 #include "core/Fatal.h"
 #include "core/Log.h"
 #include "gpu/DeferredDestruction.h"
-#include "gpu/GpuMemory.h"
 #include "gpu/Image.h"
 #include "gpu/RenderPass.h"
-#include "gpu/Staging.h"
 #include "gpu/VulkanDevice.h"
+#include "gpu/memory/GpuMemory.h"
+#include "gpu/memory/Uploads.h"
 
 namespace orv {
 
@@ -96,7 +96,7 @@ void Texture::CreateGpuImage(uint8_t* newPixels, uint32_t newWidth, uint32_t new
             if (!image) {
                 ShowDefaultTexture();
             } else {
-                vk::QueueTextureUpload(newWidth, newHeight, newPixels, bytes, image, this, mipLevels);
+                vk::QueueTextureUpload(newWidth, newHeight, newPixels, bytes, image, &pendingUpload, mipLevels);
                 view = vk::CreateImageView(image, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, mipLevels);
                 viewUnorm = vk::CreateImageView(image, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_ASPECT_COLOR_BIT, mipLevels);
                 CreateSampler(settings);

@@ -10,7 +10,7 @@
 #include "core/EngineResource.h"
 #include "core/Sptr.h"
 #include "core/Vector2.h"
-#include "gpu/MemoryAllocation.h"
+#include "gpu/memory/MemoryAllocation.h"
 
 namespace vk {
 struct TextureUpload;

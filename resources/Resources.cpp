@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/StreamReader.h"
 #include "core/TextFile.h"
+#include "gpu/ShaderModules.h"
 #include "resources/FolderWalk.h"
 #include "resources/GrovPack.h"
 
@@ -26,6 +27,19 @@ StreamReader::PackEntry FindPackEntry(const fs::path& name) {
     if (info.isDirectory || info.offset == UINT64_MAX) return {};
     return {static_cast<int64_t>(info.offset), info.size};
 }
+
+// Shader bundles come from the resource folder "Shaders": the gpu layer reads them through these,
+// installed by Init unless a shader folder on disk was chosen first.
+std::vector<std::string> ListResourceShaders() {
+    std::vector<Resources::ListEntry> entries;
+    Resources::ListFiles("Shaders", true, entries);
+    std::vector<std::string> paths;
+    for (const Resources::ListEntry& entry : entries)
+        if (entry.isFile) paths.push_back(entry.path);
+    return paths;
+}
+
+std::vector<uint8_t> LoadResourceShaderBytes(const std::string& path) { return Resources::LoadBytesUnchecked(path); }
 
 /// Fixed by Init, read-only afterwards.
 std::unique_ptr<GrovPack> pack;
@@ -143,11 +157,13 @@ void Resources::Init(bool override) {
     if (!pack) FatalError(packPath + " could not be opened!");
     overrideEnabled = override;
     StreamReader::SetPackLookup(&FindPackEntry);
+    if (!Graphics::shaderFileSource.listFiles) Graphics::shaderFileSource = {ListResourceShaders, LoadResourceShaderBytes};
     if (override) LogSuccess(std::string("Resource Override Enabled at '") + kOverrideFolder + "'.");
 }
 
 void Resources::Shutdown() {
     StreamReader::SetPackLookup(nullptr);
+    if (Graphics::shaderFileSource.listFiles == ListResourceShaders) Graphics::shaderFileSource = {};
     if (pack) pack->Close();
     pack.reset();
     overrideEnabled = false;

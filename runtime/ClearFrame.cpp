@@ -4,12 +4,12 @@
 
 #include "core/Color.h"
 #include "gpu/FrameCommands.h"
-#include "gpu/FrameTransfers.h"
-#include "gpu/GlobalsBuffer.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowEvents.h"
 #include "gpu/WindowFrame.h"
 #include "gpu/WindowList.h"
+#include "gpu/memory/FrameTransfers.h"
+#include "gpu/memory/GlobalsBuffer.h"
 #include "runtime/FramePacing.h"
 
 namespace orv::ClearFrame {

@@ -8,7 +8,7 @@
 #include "gpu/WindowList.h"
 #include "runtime/ControllerMapping.h"
 #include "runtime/InputSource.h"
-#include "runtime/InputState.h"
+#include "gpu/InputState.h"
 
 namespace orv {
 

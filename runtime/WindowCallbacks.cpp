@@ -30,38 +30,12 @@ std::vector<uint32_t> secondaryCloseRequests;  // window ids, in request order
 // pushes it back, so a drag rebuilds once, shortly after it ends. Seconds.
 constexpr float kFirstRebuildDelay = 0.02f;
 constexpr float kRepeatRebuildDelay = 0.1f;
+
+// The window list calls back into this layer through hooks; they are in place before any code
+// runs, so every window a program linking the runtime opens gets the engine's callbacks.
+[[maybe_unused]] const bool windowHooksInstalled =
+    (Graphics::windowCallbackHooks = {InstallWindowCallbacks, RemoveWindowCallbacks, WindowSizeCallback}, true);
 }  // namespace
-
-orv::Window* FindWindow(int id) {
-    if (id == 0) return Graphics::mainWindow;
-    for (orv::Window* window : Graphics::windows)
-        if (static_cast<int>(window->id) == id) return window;
-    return nullptr;
-}
-
-orv::Window* FindWindowByHandle(GLFWwindow* handle) {
-    if (Graphics::mainWindow && Graphics::mainWindow->handle == handle) return Graphics::mainWindow;
-    for (orv::Window* window : Graphics::windows)
-        if (window->handle == handle) return window;
-    return nullptr;
-}
-
-orv::Window* GetWindow(int id) { return FindWindow(id); }
-
-orv::Window* GetWindowOrMain(int id) {
-    orv::Window* window = FindWindow(id);
-    return window ? window : Graphics::mainWindow;
-}
-
-const orv::Vector2* GetWindowSize(int id) {
-    const orv::Window* window = GetWindowOrMain(id);
-    return window ? &window->pixelSize : nullptr;
-}
-
-float GetWindowAspect(int id) {
-    const orv::Window* window = GetWindowOrMain(id);
-    return window ? window->pixelSize.x / window->pixelSize.y : 0.0f;
-}
 
 void InstallWindowCallbacks(GLFWwindow* handle) {
     glfwSetWindowSizeCallback(handle, WindowSizeCallback);

@@ -1,9 +1,10 @@
 #pragma once
-// GLFW window callbacks, the look-ups from window ids and GLFW handles to window records, and the
-// display settings that reach the swapchain through the window event queue.
+// GLFW window callbacks and the display settings that reach the swapchain through the window
+// event queue. The look-ups from ids and handles to window records sit in gpu/WindowLookup.h.
 #include <cstdint>
 
 #include "core/Vector2.h"
+#include "gpu/WindowLookup.h"
 #include "runtime/AppCallbacks.h"
 
 struct GLFWwindow;
@@ -14,22 +15,6 @@ class Window;
 }
 
 namespace Orv {
-
-/// Id 0 is the main window; another id the first window of the list with that id; null when
-/// there is none.
-orv::Window* FindWindow(int id);
-/// The window whose GLFW handle this is (the main window first); null when none.
-orv::Window* FindWindowByHandle(GLFWwindow* handle);
-
-/// FindWindow; null for an unknown id.
-orv::Window* GetWindow(int id);
-/// FindWindow, or the main window for an unknown id.
-orv::Window* GetWindowOrMain(int id);
-/// The window's drawable size in pixels (the main window's for an unknown id). The pointer
-/// stays valid while the window lives and always shows the current size; null without windows.
-const orv::Vector2* GetWindowSize(int id);
-/// Drawable width / height of the window (the main window for an unknown id); 0 without one.
-float GetWindowAspect(int id);
 
 /// Installs the engine's window callbacks on a new window.
 void InstallWindowCallbacks(GLFWwindow* handle);

@@ -7,7 +7,7 @@
 #include "core/Fatal.h"
 #include "core/Log.h"
 #include "gpu/Window.h"
-#include "runtime/WindowCallbacks.h"
+#include "gpu/WindowLookup.h"
 #include "scene/Canvas.h"
 #include "scene/Object3D.h"
 #include "scene/Scene.h"

@@ -6,7 +6,7 @@
 #include "core/Config.h"
 #include "core/EngineState.h"
 #include "gpu/Window.h"
-#include "runtime/WindowCallbacks.h"
+#include "gpu/WindowLookup.h"
 #include "scene/Camera.h"
 #include "scene/CanvasLink.h"
 #include "scene/Object2D.h"

@@ -7,16 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "gpu/Buffer.h"
-#include "gpu/BufferPool.h"
-#include "gpu/BufferPools.h"
-#include "gpu/UniformBuffer.h"
+#include "core/EngineState.h"
 #include "core/Log.h"
-#include "tests/gpu/GpuMemoryFixture.h"
+#include "gpu/memory/Buffer.h"
+#include "gpu/memory/BufferPool.h"
+#include "gpu/memory/EngineBufferPools.h"
+#include "gpu/memory/GpuMemory.h"
+#include "gpu/memory/UniformBuffer.h"
+#include "tests/support/GpuTestContext.h"
 
 namespace {
 
-using orv::test::GpuMemoryTest;
+using GpuMemoryTest = orv::test::GpuWindowContext;
 
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
     std::vector<uint8_t> bytes(size);

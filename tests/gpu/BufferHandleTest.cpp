@@ -4,7 +4,7 @@
 
 #include "core/EngineState.h"
 #include "core/Log.h"
-#include "gpu/Buffer.h"
+#include "gpu/memory/Buffer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "gpu/MemoryDevice.h"
+#include "gpu/memory/MemoryDevice.h"
 
 namespace orv::test {
 

@@ -3,138 +3,34 @@
 // the registry's naming, fallback and settings rules; bundles with GLSL and broken stages.
 #include <gtest/gtest.h>
 
-#include "gpu/DedicatedImage.h"
 #include "gpu/DescriptorPool.h"
-#include "gpu/GpuMemory.h"
-#include "gpu/RenderPass.h"
+#include "gpu/Pipeline.h"
 #include "gpu/PipelineRegistry.h"
 #include "gpu/ShaderBundle.h"
-#include "tests/gpu/EngineWindowFixture.h"
+#include "gpu/ShaderModules.h"
+#include "gpu/WindowList.h"
 #include "tests/gpu/ShaderCompile.h"
+#include "tests/support/GpuTestContext.h"
 
 namespace {
 
+orv::test::GpuTestContext* activeContext = nullptr;
 
-/// Stand-ins for the engine's zero buffer and white texture: a zeroed host-visible buffer and
-/// a 1x1 image the test clears to white before it is sampled.
-struct Defaults {
-    VkBuffer buffer = VK_NULL_HANDLE;
-    VkDeviceMemory bufferMemory = VK_NULL_HANDLE;
-    vk::DedicatedImage image;
-    VkImageView view = VK_NULL_HANDLE;
-    VkSampler sampler = VK_NULL_HANDLE;
-    static constexpr VkDeviceSize kBufferSize = 65536;
-
-    void Create() {
-        VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-        info.size = kBufferSize;
-        info.usage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_BUFFER_BIT |
-                     VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
-        ASSERT_EQ(vkCreateBuffer(vk::device, &info, nullptr, &buffer), VK_SUCCESS);
-        VkMemoryRequirements requirements;
-        vkGetBufferMemoryRequirements(vk::device, buffer, &requirements);
-        VkMemoryAllocateInfo allocation{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-        allocation.allocationSize = requirements.size;
-        allocation.memoryTypeIndex = static_cast<uint32_t>(vk::FindMemoryType(
-            requirements.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT));
-        ASSERT_EQ(vkAllocateMemory(vk::device, &allocation, nullptr, &bufferMemory), VK_SUCCESS);
-        vkBindBufferMemory(vk::device, buffer, bufferMemory, 0);
-        Fill(0.0f);
-
-        ASSERT_TRUE(vk::CreateDedicatedImage(1, 1, VK_FORMAT_R8G8B8A8_UNORM,
-                                             VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
-                                             VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, image));
-        view = vk::CreateImageView(image.image, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_ASPECT_COLOR_BIT, 1);
-        VkSamplerCreateInfo samplerInfo{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
-        ASSERT_EQ(vkCreateSampler(vk::device, &samplerInfo, nullptr, &sampler), VK_SUCCESS);
-    }
-
-    /// Every float of the buffer set to `value`.
-    void Fill(float value) {
-        void* mapped = nullptr;
-        vkMapMemory(vk::device, bufferMemory, 0, kBufferSize, 0, &mapped);
-        std::fill_n(static_cast<float*>(mapped), kBufferSize / 4, value);
-        vkUnmapMemory(vk::device, bufferMemory);
-    }
-
-    /// Records the white clear of the image and its move to shader-read layout.
-    void RecordWhite(VkCommandBuffer cmd) const {
-        VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
-        barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-        barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.image = image.image;
-        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
-                             nullptr, 1, &barrier);
-        const VkClearColorValue white{{1.0f, 1.0f, 1.0f, 1.0f}};
-        vkCmdClearColorImage(cmd, image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &white, 1,
-                             &barrier.subresourceRange);
-        barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-        barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-        vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr,
-                             0, nullptr, 1, &barrier);
-    }
-
-    void Destroy() {
-        vkDestroySampler(vk::device, sampler, nullptr);
-        vkDestroyImageView(vk::device, view, nullptr);
-        vk::DestroyDedicatedImage(image);
-        vkDestroyBuffer(vk::device, buffer, nullptr);
-        vkFreeMemory(vk::device, bufferMemory, nullptr);
-    }
-};
-
-Defaults* activeDefaults = nullptr;
-
-/// Every dynamic state a pipeline declares, for a draw over the whole `extent` without culling,
-/// depth or stencil.
-void SetDrawState(VkCommandBuffer cmd, VkExtent2D extent) {
-    const VkViewport viewport{0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
-    const VkRect2D scissor{{0, 0}, extent};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
-    vk::pfnCmdSetFrontFace(cmd, VK_FRONT_FACE_COUNTER_CLOCKWISE);
-    vk::pfnCmdSetCullMode(cmd, VK_CULL_MODE_NONE);
-    vk::pfnCmdSetDepthCompareOp(cmd, VK_COMPARE_OP_ALWAYS);
-    vk::pfnCmdSetDepthWriteEnable(cmd, VK_FALSE);
-    vk::pfnCmdSetStencilOp(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, VK_STENCIL_OP_KEEP, VK_STENCIL_OP_KEEP,
-                           VK_STENCIL_OP_KEEP, VK_COMPARE_OP_ALWAYS);
-    vk::pfnCmdSetStencilWriteMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, 0);
-    vk::pfnCmdSetStencilCompareMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, 0);
-    vk::pfnCmdSetStencilReference(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, 0);
-    vk::pfnCmdSetStencilTestEnable(cmd, VK_FALSE);
-}
-
+/// The context's zero buffer and white texture stand in for the engine's.
 orv::DescriptorDefaults ProvideDefaults() {
-    return {activeDefaults->buffer, Defaults::kBufferSize, activeDefaults->buffer, Defaults::kBufferSize,
-            activeDefaults->sampler, activeDefaults->view};
+    const VkBuffer buffer = activeContext->ZeroBuffer().buffer;
+    const auto size = orv::test::GpuTestContext::kZeroBufferSize;
+    return {buffer, size, buffer, size, activeContext->White().sampler, activeContext->White().view};
 }
 
-class PipelineGpuTest : public orv::test::EngineWindowTest {
+class PipelineGpuTest : public orv::test::GpuWindowContext {
 protected:
     void SetUp() override {
-        EngineWindowTest::SetUp();
-        OpenMainWindow(64, 64);
+        GpuWindowContext::SetUp();
         ASSERT_TRUE(vk::CreateDescriptorPool());
-        defaults.Create();
-        activeDefaults = &defaults;
+        activeContext = this;
         orv::Pipeline::descriptorDefaults = ProvideDefaults;
         Graphics::SetShaderFolder(std::string(ORV_BINARY_DIR) + "/restree/Shaders");
-    }
-
-    void TearDown() override {
-        vkDeviceWaitIdle(vk::device);
-        Graphics::ClearPipelines();
-        Graphics::DestroyShaderModules();
-        vk::FlushDescriptorWrites();  // writes still queued for the destroyed pipelines' sets are dropped
-        vk::DestroyDescriptorPools();
-        defaults.Destroy();
-        orv::Pipeline::descriptorDefaults = nullptr;
-        EngineWindowTest::TearDown();
     }
 
     /// Loads a bundle made of fixture stages under the resource path "Shaders/<name>.shader".
@@ -146,8 +42,6 @@ protected:
         stages[1].spirv = orv::test::CompileFixture(name, "frag");
         Graphics::LoadShaderBundleBytes("Shaders/" + name + ".shader", Graphics::WriteShaderBundle(stages));
     }
-
-    Defaults defaults;
 };
 
 TEST_F(PipelineGpuTest, EveryBuiltInPipelineBuilds) {
@@ -210,27 +104,20 @@ TEST_F(PipelineGpuTest, AShaderWithAGapInItsSetNumbersBuildsAndBindsAtItsSetNumb
     // Binding both sets at 0 and 2 (set 1 left alone) against the layout of three slots, with
     // the camera's dynamic offset, is what validation checks here. The full-screen triangle
     // reads its tint (the default buffer, 0.5 everywhere) and the white texture from set 2.
-    defaults.Fill(0.5f);
+    ZeroBuffer().Fill(0.5f);
     vk::FlushDescriptorWrites();
     VkDescriptorSet sets[2] = {pipeline->descriptorSets[0].Get(), pipeline->descriptorSets[1].Get()};
     const uint32_t cameraOffset = 0;
-    std::vector<orv::test::Bgra> pixels;
-    ASSERT_TRUE(DrawFrame({1, 0, 0, 1}, &pixels, 0.0f, [&](VkCommandBuffer cmd) { defaults.RecordWhite(cmd); },
-                          [&](VkCommandBuffer cmd) {
-                              vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->pipeline);
-                              pipeline->BindDescriptorSets(cmd, sets, &cameraOffset);
-                              SetDrawState(cmd, Graphics::mainWindow->swapchainExtent);
-                              // The default vertex layout declares a stream the shader never reads.
-                              const VkDeviceSize offset = 0;
-                              vkCmdBindVertexBuffers(cmd, 0, 1, &defaults.buffer, &offset);
-                              vkCmdDraw(cmd, 3, 1, 0, 0);
-                          }));
-    ASSERT_FALSE(pixels.empty());
-    for (size_t at : {size_t(0), pixels.size() / 2, pixels.size() - 1}) {
-        EXPECT_NEAR(pixels[at].r, orv::test::SrgbByte(0.5f), 2) << "pixel " << at;
-        EXPECT_NEAR(pixels[at].g, orv::test::SrgbByte(0.5f), 2) << "pixel " << at;
-        EXPECT_NEAR(pixels[at].b, orv::test::SrgbByte(0.5f), 2) << "pixel " << at;
-    }
+    const std::vector<orv::test::Bgra> pixels = DrawOnce({1, 0, 0, 1}, [&](VkCommandBuffer cmd) {
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->pipeline);
+        pipeline->BindDescriptorSets(cmd, sets, &cameraOffset);
+        SetDrawState(cmd, Graphics::mainWindow->swapchainExtent);
+        // The default vertex layout declares a stream the shader never reads.
+        const VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(cmd, 0, 1, &ZeroBuffer().buffer, &offset);
+        vkCmdDraw(cmd, 3, 1, 0, 0);
+    });
+    ExpectFilledWith(pixels, {0.5f, 0.5f, 0.5f, 1.0f});
 }
 
 TEST_F(PipelineGpuTest, RegistryRefusesTakenNamesAndFallsBackForMissingStages) {

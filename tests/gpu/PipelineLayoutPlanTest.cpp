@@ -4,7 +4,7 @@
 
 #include "core/EngineState.h"
 #include "gpu/PipelineLayoutPlan.h"
-#include "render/VertexStructure.h"
+#include "gpu/VertexStructure.h"
 
 namespace {
 

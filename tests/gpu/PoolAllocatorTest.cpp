@@ -9,9 +9,9 @@
 
 #include "core/EngineState.h"
 #include "core/Log.h"
-#include "gpu/FrameArena.h"
-#include "gpu/PoolAllocator.h"
-#include "gpu/StagingArea.h"
+#include "gpu/memory/FrameArena.h"
+#include "gpu/memory/PoolAllocator.h"
+#include "gpu/memory/StagingArea.h"
 #include "tests/gpu/FakeMemoryDevice.h"
 
 namespace {

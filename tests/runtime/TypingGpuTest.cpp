@@ -9,20 +9,21 @@
 #include <thread>
 
 #include "core/FrameClock.h"
+#include "gpu/Window.h"
 #include "runtime/Input.h"
-#include "tests/gpu/EngineWindowFixture.h"
+#include "tests/support/GpuTestContext.h"
 
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 
 namespace {
 
-class TypingGpuTest : public orv::test::EngineWindowTest {
+class TypingGpuTest : public orv::test::GpuTestContext {
 protected:
     void TearDown() override {
         Input::ClearTypedText();
         Orv::frameCount = 0;
-        EngineWindowTest::TearDown();
+        GpuTestContext::TearDown();
     }
 
     /// Runs xdotool with `arguments`; whether it succeeded.

@@ -1,0 +1,20 @@
+#include "gpu/memory/GlobalsBuffer.h"
+
+#include "gpu/memory/MemoryAllocation.h"
+
+namespace Graphics {
+
+vk::Buffer globalsBuffer;
+
+void CreateGlobalsBuffer() { CreateBuffer(sizeof(GlobalsBlock), &globalsBuffer, BufferType_UniformHost); }
+
+void WriteGlobalsBuffer(const GlobalsBlock& block) {
+    if (!globalsBuffer.IsNull()) BufferData(&globalsBuffer, 0, sizeof(block), &block);
+}
+
+void FreeGlobalsBuffer() {
+    if (!globalsBuffer.IsNull()) FreeBuffer(&globalsBuffer);
+    globalsBuffer = nullptr;
+}
+
+}  // namespace Graphics
