@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/Color.h"
-#include "gpu/Buffer.h"
+#include "gpu/memory/Buffer.h"
 #include "scene/Light.h"
 
 namespace orv {

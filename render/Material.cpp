@@ -5,7 +5,7 @@
 #include "core/Fatal.h"
 #include "core/IRenderable.h"
 #include "core/Log.h"
-#include "gpu/GpuMemory.h"
+#include "gpu/memory/GpuMemory.h"
 #include "gpu/Pipeline.h"
 #include "gpu/PipelineRegistry.h"
 #include "render/RenderTexture.h"

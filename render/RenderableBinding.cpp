@@ -2,7 +2,7 @@
 
 #include "core/BaseObject.h"
 #include "core/EngineState.h"
-#include "gpu/BufferPools.h"
+#include "gpu/memory/EngineBufferPools.h"
 #include "gpu/DescriptorPool.h"
 #include "gpu/Pipeline.h"
 #include "render/Material.h"

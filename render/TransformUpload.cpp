@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/Matrix4x4.h"
-#include "gpu/BufferPools.h"
+#include "gpu/memory/EngineBufferPools.h"
 #include "gpu/DescriptorPool.h"
 #include "gpu/Pipeline.h"
 #include "scene/Canvas.h"

@@ -5,7 +5,7 @@
 #include "core/Quaternion.h"
 #include "core/Sptr.h"
 #include "core/Vector3.h"
-#include "gpu/Buffer.h"
+#include "gpu/memory/Buffer.h"
 #include "scene/OctreeEntry.h"
 #include "scene/Transform3D.h"
 

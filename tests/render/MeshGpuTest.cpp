@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "gpu/GpuMemory.h"
+#include "gpu/memory/GpuMemory.h"
 #include "gpu/VulkanDevice.h"
 #include "render/Mesh.h"
-#include "tests/gpu/GpuMemoryFixture.h"
+#include "tests/support/GpuTestContext.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using orv::Mesh;
 using orv::sptr;
 using orv::Vertex;
 
-class MeshGpuTest : public orv::test::GpuMemoryTest {
+class MeshGpuTest : public orv::test::GpuWindowContext {
 protected:
     /// The bytes of a vertex or index buffer once the queued uploads ran. These buffers are no
     /// copy source, so their pool memory is read through a mapping (lavapipe's memory is all

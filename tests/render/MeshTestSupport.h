@@ -9,7 +9,7 @@
 
 #include "core/EngineState.h"
 #include "core/Log.h"
-#include "gpu/Buffer.h"
+#include "gpu/memory/Buffer.h"
 #include "render/Mesh.h"
 
 namespace orv::test {

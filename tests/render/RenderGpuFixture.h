@@ -6,23 +6,25 @@
 #include <cstring>
 #include <vector>
 
-#include "gpu/BufferPools.h"
+#include "gpu/memory/EngineBufferPools.h"
+#include "gpu/memory/GpuMemory.h"
+#include "gpu/VulkanDevice.h"
 #include "gpu/DescriptorPool.h"
-#include "gpu/MemoryPool.h"
+#include "gpu/memory/MemoryPool.h"
 #include "gpu/PipelineRegistry.h"
-#include "gpu/PoolAllocator.h"
+#include "gpu/memory/PoolAllocator.h"
 #include "gpu/ShaderModules.h"
 #include "render/Material.h"
 #include "render/RenderHooks.h"
 #include "render/Texture.h"
-#include "tests/gpu/GpuMemoryFixture.h"
+#include "tests/support/GpuTestContext.h"
 
 namespace rendertest {
 
-class RenderGpuTest : public orv::test::GpuMemoryTest {
+class RenderGpuTest : public orv::test::GpuWindowContext {
 protected:
     void SetUp() override {
-        GpuMemoryTest::SetUp();
+        GpuWindowContext::SetUp();
         orv::InstallRenderHooks();
         Graphics::SetShaderFolder(std::string(ORV_BINARY_DIR) + "/restree/Shaders");
         Graphics::LoadShaders();
@@ -39,7 +41,7 @@ protected:
         Graphics::DestroyShaderModules();
         vk::FlushDescriptorWrites();
         vk::DestroyDescriptorPools();
-        GpuMemoryTest::TearDown();
+        GpuWindowContext::TearDown();
     }
 
     /// The bytes of a host-visible pooled buffer once the queued uploads ran, read through a

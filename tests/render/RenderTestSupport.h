@@ -10,7 +10,7 @@
 #include "core/EngineState.h"
 #include "core/IRenderable.h"
 #include "gpu/DescriptorPool.h"
-#include "gpu/GpuMemory.h"
+#include "gpu/memory/GpuMemory.h"
 #include "gpu/Pipeline.h"
 #include "gpu/PipelineRegistry.h"
 #include "render/Material.h"

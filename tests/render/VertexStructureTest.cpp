@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/VertexStructure.h"
+#include "gpu/VertexStructure.h"
 
 namespace {
 
