@@ -18,6 +18,21 @@ inline Float4 Load(const float* p) {
 /// Four floats to any address.
 inline void Store(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
 
+/// The column-major 4x4 product out = a * b over sixteen floats each: column c of the result is
+/// a's columns weighted by b's column c, summed left to right. All inputs are read before
+/// anything is written, so `out` may be `a` or `b`.
+inline void Product4x4(float* out, const float* a, const float* b) {
+    const Float4 a0 = Load(a), a1 = Load(a + 4), a2 = Load(a + 8), a3 = Load(a + 12);
+    const Float4 c0 = a0 * b[0] + a1 * b[1] + a2 * b[2] + a3 * b[3];
+    const Float4 c1 = a0 * b[4] + a1 * b[5] + a2 * b[6] + a3 * b[7];
+    const Float4 c2 = a0 * b[8] + a1 * b[9] + a2 * b[10] + a3 * b[11];
+    const Float4 c3 = a0 * b[12] + a1 * b[13] + a2 * b[14] + a3 * b[15];
+    Store(out, c0);
+    Store(out + 4, c1);
+    Store(out + 8, c2);
+    Store(out + 12, c3);
+}
+
 /// An affine 3x4 matrix in registers: the three linear columns and the translation, each in
 /// lanes 0..2 (lane 3 is a don't-care).
 struct AffineColumns {

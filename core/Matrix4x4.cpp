@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Fatal.h"
-#include "core/MatrixRoutines.h"
 #include "core/Vector4.h"
 
 namespace orv {
@@ -25,16 +24,6 @@ Matrix4x4::Matrix4x4(const Vector4& c0, const Vector4& c1, const Vector4& c2, co
 float& Matrix4x4::operator()(uint8_t column, uint8_t row) { return m[CheckedIndex(column, row)]; }
 
 float Matrix4x4::operator()(uint8_t column, uint8_t row) const { return m[CheckedIndex(column, row)]; }
-
-Matrix4x4& Matrix4x4::Multiply(const Matrix4x4& a, Matrix4x4& out, const Matrix4x4& b) {
-    MatrixRoutines::product4x4(out, a, b);
-    return out;
-}
-
-Matrix4x4 Matrix4x4::operator*(const Matrix4x4& b) const {
-    Matrix4x4 out;
-    return Multiply(*this, out, b);
-}
 
 Vector4 Matrix4x4::operator*(const Vector4& v) const {
     Vector4 out;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Float4.h"
+#include "core/MatrixRoutines.h"
 
 namespace orv {
 
@@ -51,6 +52,23 @@ struct Matrix4x4 {
 
 inline constexpr Matrix4x4 Matrix4x4::zero{};
 inline constexpr Matrix4x4 Matrix4x4::identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// Inline, as GLM's product is: a call costs a good part of a 4x4 product. The built-in routines
+// all give Product4x4's bits, so when one of them is installed the product runs here; any other
+// installed routine is called.
+inline Matrix4x4& Matrix4x4::Multiply(const Matrix4x4& a, Matrix4x4& out, const Matrix4x4& b) {
+    const MatrixRoutines::Product4x4Routine routine = MatrixRoutines::product4x4;
+    if (MatrixRoutines::IsBuiltIn(routine))
+        simd::Product4x4(out.m, a.m, b.m);
+    else
+        routine(out, a, b);
+    return out;
+}
+
+inline Matrix4x4 Matrix4x4::operator*(const Matrix4x4& b) const {
+    Matrix4x4 out;
+    return Multiply(*this, out, b);
+}
 
 // Inline: it runs per camera and per object, and a call costs a good part of its time.
 inline Matrix4x4 Matrix4x4::Inverse() const {

@@ -17,19 +17,7 @@ using simd::Store;
 Product4x4Routine product4x4 = &Product4x4;
 ProductAffineRoutine productAffine = &ProductAffine;
 
-void Product4x4(Matrix4x4& out, const Matrix4x4& a, const Matrix4x4& b) {
-    // Column c of the result is a's columns weighted by b's column c, summed left to right.
-    const Float4 a0 = Load(a.m), a1 = Load(a.m + 4), a2 = Load(a.m + 8), a3 = Load(a.m + 12);
-    const float* w = b.m;
-    const Float4 c0 = a0 * w[0] + a1 * w[1] + a2 * w[2] + a3 * w[3];
-    const Float4 c1 = a0 * w[4] + a1 * w[5] + a2 * w[6] + a3 * w[7];
-    const Float4 c2 = a0 * w[8] + a1 * w[9] + a2 * w[10] + a3 * w[11];
-    const Float4 c3 = a0 * w[12] + a1 * w[13] + a2 * w[14] + a3 * w[15];
-    Store(out.m, c0);
-    Store(out.m + 4, c1);
-    Store(out.m + 8, c2);
-    Store(out.m + 12, c3);
-}
+void Product4x4(Matrix4x4& out, const Matrix4x4& a, const Matrix4x4& b) { simd::Product4x4(out.m, a.m, b.m); }
 
 void ProductAffine(Matrix3x4& out, const Matrix3x4& a, const Matrix3x4& b) {
     const simd::AffineColumns l = simd::LoadAffine(a.m);

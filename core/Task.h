@@ -13,8 +13,16 @@
 // thread on the pool's copy of the record and returns the pointer-sized result that the main
 // thread collects with GetResult. The copy is destroyed right after RunTask returns.
 //
-// Threads: Start, IsDone and GetResult are called from the main thread; Init and Shutdown
-// from start-up and shutdown.
+// Usage:
+//     struct MeshJob { Chunk* chunk; };                      // in the caller's namespace
+//     void* RunTask(MeshJob& job) { job.chunk->Mesh(); return job.chunk; }
+//     int64_t id = orv::Task::Start(MeshJob{chunk});        // returns at once
+//     if (orv::Task::IsDone(id)) Upload(orv::Task::GetResult(id));  // or GetResult to wait
+//
+// Threads: Start, IsDone and GetResult are called from the main thread (a task id is
+// collected by one thread); Init and Shutdown from start-up and shutdown. A finished task is
+// collected without waking or waiting for any worker, and an idle worker spins briefly before
+// it sleeps, so a short task started right after another does not pay for a thread wake-up.
 namespace orv::Task {
 
 namespace detail {
@@ -37,10 +45,12 @@ void Destroy(void* record) {
 }
 }  // namespace detail
 
-/// A queued work item: the caller's record (inline bytes or a heap copy) and the functions
-/// that run it and free it.
+struct Handle;
+
+/// A queued work item: the caller's record (inline bytes or a heap copy), the functions that
+/// run it and free it, and the completion record the worker fills. 64 bytes: one cache line.
 struct QueueEntry {
-    int64_t id = -1;
+    Handle* handle = nullptr;  ///< set by Enqueue
     void* (*work)(void* record) = nullptr;
     void (*cleanup)(void* record) = nullptr;  ///< frees heapRecord; null for an inline record
     void* heapRecord = nullptr;
@@ -51,8 +61,8 @@ struct QueueEntry {
 };
 
 namespace detail {
-/// Gives `entry` the next id, queues it and returns the id.
-int64_t Enqueue(const QueueEntry& entry);
+/// Gives `entry` the next id and a completion record, queues it and returns the id.
+int64_t Enqueue(QueueEntry entry);
 }  // namespace detail
 
 /// Copies `record` and queues its work; returns the task's id at once. Ids count up from 0

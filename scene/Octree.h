@@ -464,13 +464,13 @@ private:
     // Radius walk: skip a branch whose box is farther than the radius; visit entries within it.
     // The same pre-order, octant-order walk as IterateLeaves, specialised because queries run
     // per renderable per frame: children are pushed in reverse octant order (so they pop in
-    // order) and only those whose half-space the sphere reaches on every axis are box-tested.
+    // order). A child's squared box distance is the sum of per-axis terms, and each axis has
+    // only two child intervals, so the six terms are computed once per node; a half already too
+    // far on its axis rules out its four children without a test. The pruning is exactly that
+    // of the plain walk (box distance within the radius), so results are the same.
     template <typename Visit>
     void VisitRadius(const Vector3& c, float radius, Visit&& visit) const {
         const float r2 = radius * radius;
-        // Slightly widened: the plane test only filters candidates for the exact box test, so it
-        // must never reject a box that the exact test would accept.
-        const float reach = std::fabs(radius) * 1.0001f + 1e-6f;
         struct Frame {
             const Node* node;
             Vector3 lower, upper;
@@ -478,15 +478,15 @@ private:
         // Seven siblings wait per level, plus the root.
         FrameStack<Frame, 7 * 12 + 1> stack(7 * (static_cast<size_t>(maxDepth) + 1) + 1);
         Frame* frames = stack.frames;
-        // A node is pushed only once its box passed the exact test and it holds something.
-        const auto reaches = [&](const Vector3& lo, const Vector3& hi) {
-            const float nx = std::clamp(c.x, lo.x, hi.x) - c.x;
-            const float ny = std::clamp(c.y, lo.y, hi.y) - c.y;
-            const float nz = std::clamp(c.z, lo.z, hi.z) - c.z;
-            return r2 >= nx * nx + ny * ny + nz * nz;
+        // Squared distance from the centre to [lo, hi] on one axis (the clamped point's term).
+        const auto term = [](float centre, float lo, float hi) {
+            const float d = std::clamp(centre, lo, hi) - centre;
+            return d * d;
         };
         size_t count = 0;
-        if (reaches(lower, upper)) std::construct_at(frames + count++, Frame{root, lower, upper});
+        // A node is pushed only once its box is within the radius and it holds something.
+        const float rootDistance = (term(c.x, lower.x, upper.x) + term(c.y, lower.y, upper.y)) + term(c.z, lower.z, upper.z);
+        if (r2 >= rootDistance) std::construct_at(frames + count++, Frame{root, lower, upper});
         while (count != 0) {
             const Frame top = frames[--count];
             const Node* n = top.node;
@@ -497,18 +497,34 @@ private:
                 if (d2 <= r2) visit(n->entries[i], d2);
             }
             if (!n->children) continue;
-            // Per axis, which halves the sphere reaches: bit 0 the lower, bit 1 the upper.
+            // Child intervals per axis as ChildBox makes them: [lower, lower + half] for the
+            // lower half (index 0), [upper - half, upper] for the upper one (index 1).
+            // Indexed rather than chosen with conditions, which would compile to branches that
+            // the sphere's position makes unpredictable.
             const Vector3 half = (top.upper - top.lower) * 0.5f;
-            const int sx = (c.x - reach <= top.lower.x + half.x) | (c.x + reach >= top.upper.x - half.x) << 1;
-            const int sy = (c.y - reach <= top.lower.y + half.y) | (c.y + reach >= top.upper.y - half.y) << 1;
-            const int sz = (c.z - reach <= top.lower.z + half.z) | (c.z + reach >= top.upper.z - half.z) << 1;
-            for (int octant = 7; octant >= 0; --octant) {
-                if (!(sx >> (octant >> 2 & 1) & 1) || !(sy >> (octant >> 1 & 1) & 1) || !(sz >> (octant & 1) & 1)) continue;
-                Vector3 lo = top.lower, hi = top.upper;
-                ChildBox(octant, lo, hi);
-                if (!reaches(lo, hi)) continue;
+            const Vector3 lowerHalfEnd = top.lower + half, upperHalfStart = top.upper - half;
+            const float loX[2] = {top.lower.x, upperHalfStart.x}, hiX[2] = {lowerHalfEnd.x, top.upper.x};
+            const float loY[2] = {top.lower.y, upperHalfStart.y}, hiY[2] = {lowerHalfEnd.y, top.upper.y};
+            const float loZ[2] = {top.lower.z, upperHalfStart.z}, hiZ[2] = {lowerHalfEnd.z, top.upper.z};
+            const float tx[2] = {term(c.x, loX[0], hiX[0]), term(c.x, loX[1], hiX[1])};
+            const float ty[2] = {term(c.y, loY[0], hiY[0]), term(c.y, loY[1], hiY[1])};
+            const float tz[2] = {term(c.z, loZ[0], hiZ[0]), term(c.z, loZ[1], hiZ[1])};
+            // Octants whose half is within reach on every axis, as a bit mask (octant k at bit
+            // k), built without branches for the same reason.
+            const auto halves = [r2](const float (&t)[2], unsigned lowerOctants) {
+                return (-unsigned(r2 >= t[0]) & lowerOctants) | (-unsigned(r2 >= t[1]) & ~lowerOctants & 0xFFu);
+            };
+            const unsigned candidates = halves(tx, 0x0Fu) & halves(ty, 0x33u) & halves(tz, 0x55u);
+            // Highest octant first: pushed in reverse order, the children pop in octant order.
+            for (unsigned left = candidates; left != 0;) {
+                const int octant = 31 - __builtin_clz(left);
+                left &= ~(1u << octant);
+                const int x = octant >> 2, y = octant >> 1 & 1, z = octant & 1;
+                if (!(r2 >= (tx[x] + ty[y]) + tz[z])) continue;
                 const Node* child = &n->children[octant];
-                if (child->count != 0 || child->children) std::construct_at(frames + count++, Frame{child, lo, hi});
+                if (child->count == 0 && !child->children) continue;
+                const Vector3 lo(loX[x], loY[y], loZ[z]), hi(hiX[x], hiY[y], hiZ[z]);
+                std::construct_at(frames + count++, Frame{child, lo, hi});
             }
         }
     }

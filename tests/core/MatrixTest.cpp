@@ -61,6 +61,15 @@ TEST_F(MatrixTest, EveryProductRoutineMatchesGlm) {
     }
 }
 
+TEST_F(MatrixTest, AnInstalledProductRoutineOtherThanTheBuiltInOnesIsCalled) {
+    // The built-in products run inline; any other routine put in place must still be the one used.
+    MatrixRoutines::product4x4 = [](Matrix4x4& out, const Matrix4x4&, const Matrix4x4&) { out = Matrix4x4::identity; };
+    const Matrix4x4 a = test::RandomMatrix4x4(rng), b = test::RandomMatrix4x4(rng);
+    EXPECT_EQ(a * b, Matrix4x4::identity);
+    MatrixRoutines::Install();
+    EXPECT_NE(a * b, Matrix4x4::identity);
+}
+
 TEST_F(MatrixTest, ProductsMayWriteOverAnOperand) {
     const Matrix4x4 a = test::RandomMatrix4x4(rng), b = test::RandomMatrix4x4(rng);
     Matrix4x4 left = a, right = b;

@@ -129,6 +129,47 @@ TEST_F(OctreeTest, QueriesMatchBruteForceThroughInsertsMovesAndRemoves) {
     check("after prune");
 }
 
+// The radius query told as the plain leaf walk: a node whose box is beyond the radius is
+// skipped with its children; any other gives its entries within the radius, in entry order.
+std::vector<Tree::octtreeItem> WalkRadius(const Tree& tree, const Vector3& c, float r) {
+    std::vector<Tree::octtreeItem> out;
+    tree.IterateLeaves([&](Tree::leafIteration& it) {
+        const Vector3 nearest(std::clamp(c.x, it.lower.x, it.upper.x), std::clamp(c.y, it.lower.y, it.upper.y),
+                              std::clamp(c.z, it.lower.z, it.upper.z));
+        if (!(r * r >= Dist2(nearest, c))) return 1;
+        for (uint32_t i = 0; i < it.node->count; ++i) {
+            const float d2 = Dist2(it.node->entries[i].position, c);
+            if (d2 <= r * r) out.push_back({it.node->entries[i].value, d2});
+        }
+        return 0;
+    });
+    return out;
+}
+
+TEST_F(OctreeTest, RadiusQueriesGiveTheWalksResultsInItsOrder) {
+    std::mt19937 rng(77);
+    const std::vector<Point> pts = MakePoints(rng, 5000, 120.0f);
+    Tree tree(Vector3(-100, -100, -100), Vector3(100, 100, 100));
+    for (const Point& pt : pts) tree.Insert(pt.value, pt.p);
+    std::uniform_real_distribution<float> uni(-130.0f, 130.0f), radius(0.0f, 40.0f);
+    for (int q = 0; q < 300; ++q) {
+        // Centres on stored points (radius 0 included), on splitting planes and anywhere.
+        Vector3 c = (q % 3 == 0) ? pts[rng() % pts.size()].p : Vector3(uni(rng), uni(rng), uni(rng));
+        if (q % 7 == 0) c.x = 0.0f;
+        const float r = (q % 10 == 0) ? 0.0f : radius(rng);
+        const std::vector<Tree::octtreeItem> expected = WalkRadius(tree, c, r);
+        std::vector<int> expectedValues;
+        for (const auto& item : expected) expectedValues.push_back(item.value);
+        ASSERT_EQ(tree.FindInRadius(c, r), expectedValues) << "query " << q;
+        const std::vector<Tree::octtreeItem> coupled = tree.FindInRadiusCoupledWithDistance(c, r);
+        ASSERT_EQ(coupled.size(), expected.size()) << "query " << q;
+        for (size_t i = 0; i < coupled.size(); ++i) {
+            ASSERT_EQ(coupled[i].value, expected[i].value) << "query " << q << " item " << i;
+            ASSERT_EQ(coupled[i].distanceSquared, expected[i].distanceSquared) << "query " << q << " item " << i;
+        }
+    }
+}
+
 TEST_F(OctreeTest, NinthEntrySplitsTheLeafByOctant) {
     Tree tree(Vector3(-100, -100, -100), Vector3(100, 100, 100));
     for (int i = 0; i < 8; ++i) tree.Insert(i, Vector3(i % 2 ? 10.0f : -10.0f, 0.0f, 0.0f));
