@@ -25,14 +25,14 @@ void QuitAfterHeadlessFrames() {
 // Until the viewer's own callbacks exist: the main camera on window 0 in a scene of its own, as
 // the splash makes it, and one sprite with the default material on the camera's canvas.
 void MakeFirstScene() {
-    static orv::sptr<orv::Object2D*> sprite;
     orv::Scene* scene = new orv::Scene("room");
     Orv::SetActiveScene(scene);
     Orv::mainCamera = orv::Camera::Create(orv::Camera::kDefaultWidth, orv::Camera::kDefaultHeight, 0);
     Orv::mainCamera->SetRenderTargetWindow(0);
     Orv::mainCamera->SetAutoResize(true);
     Orv::BindCanvas(Orv::mainCamera->GetCanvas());
-    sprite = orv::Object2D::CreateSprite(orv::Material::defaultMaterial);
+    // The canvas keeps the (locked) sprite; no handle is held here.
+    orv::Object2D::CreateSprite(orv::Material::defaultMaterial);
 }
 
 }  // namespace
