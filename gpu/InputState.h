@@ -39,6 +39,10 @@ struct InputState {
     Vector2 cursorDelta;        ///< cursor movement in this poll, screen coordinates, y up
 };
 
+/// The cursor as the mouse queries report it, in normalised device coordinates (-1..1, y up):
+/// the centre while the console captures the window's input.
+inline Vector2 CursorNdcOf(const InputState& state) { return state.captured ? Vector2{} : state.cursorNdc; }
+
 /// What a query asks of a key or button.
 enum class InputEdge : uint8_t {
     Held,      ///< down now

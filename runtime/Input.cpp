@@ -134,7 +134,7 @@ orv::Vector2Int GetMousePixel(int id) {
 
 orv::Vector2 GetMouseNDC(int id) {
     const InputState* state = StateOf(id);
-    return state && !state->captured ? state->cursorNdc : orv::Vector2{};
+    return state ? orv::CursorNdcOf(*state) : orv::Vector2{};
 }
 
 orv::Vector2 GetMouseViewport(int id) {

@@ -12,6 +12,7 @@ namespace orv {
 
 class Material;
 class Renderer2D;
+class Texture;
 
 /// A 2D object (panel, text, sprite) on a canvas, laid out by its embedded Transform2D.
 /// Allocated on its own and held by a handle; lives on the canvas bound when it was created.
@@ -34,6 +35,14 @@ public:
     /// quad with `material`, or, for an empty handle, with a copy of the default material
     /// coloured white. Defined with the renderers (render library).
     static sptr<Object2D*> CreateSprite(sptr<Material*> material);
+
+    /// Whether the main window's cursor is over an opaque enough texel of one of the attached
+    /// 2D renderers, in attach order: `texture` (or, for an empty handle, the renderer's
+    /// material's texture under `samplerName`) sampled where the cursor falls in the renderer's
+    /// box; alpha >= `alphaThreshold` (0..1) answers true. The cursor is read as
+    /// Input::GetMouseNDC reads it and taken to span the canvas. `unused` has no effect.
+    /// Defined with the renderers (render library). Main thread only.
+    bool IsMouseOverOpaque(bool unused, float alphaThreshold, sptr<Texture*> texture, const std::string& samplerName);
 
     bool Is3D() const override;
     /// Reads the transform's change back into its UI values.

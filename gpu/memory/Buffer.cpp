@@ -66,13 +66,19 @@ void Buffer::Release() {
     BufferResource* released = resource;
     resource = nullptr;
     if (!released || --released->refCount > 0) return;
+    // Queued commands still name the record (a pool cleared before the queue ran frees its
+    // buffers, then deletes their handles): it is deleted behind them, never before.
+    if (released->pendingCommands > 0) {
+        QueueDelete(released);
+        return;
+    }
     if (orv::EngineStatus::IsTerminated()) {
         if (!released->IsNull()) LogError("vk::Buffer | You forgot to delete a buffer before application closed.");
         delete released;
         return;
     }
     // Nothing on the GPU and nothing queued: there is nothing to wait for.
-    if (released->IsNull() && !released->buffer && released->pendingCommands == 0) {
+    if (released->IsNull() && !released->buffer) {
         delete released;
         return;
     }

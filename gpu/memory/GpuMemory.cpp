@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/EngineState.h"
 #include "core/Fatal.h"
 #include "core/Log.h"
 #include "gpu/VulkanDevice.h"
@@ -130,6 +131,9 @@ void AllocateBufferMemory(VkBuffer& buffer, VkDeviceMemory& memory, uint32_t pro
 }
 
 void InitMemory() {
+    // A device up again after an earlier one's shutdown: buffer releases queue for it again
+    // instead of being treated as releases after the end of the program.
+    orv::EngineStatus::SetTerminated(false);
     memoryDevice = std::make_unique<VulkanMemoryDevice>();
     VkPhysicalDeviceProperties properties;
     vkGetPhysicalDeviceProperties(physicalDevice, &properties);

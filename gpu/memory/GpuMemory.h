@@ -38,7 +38,8 @@ inline constexpr uint32_t kTransferBufferSize = 33554432;
 /// Zeros for materials without a buffer of their own (UniformDevice, ≤ 2,000,000 bytes).
 extern Buffer zeroBuffer;
 
-/// Brings the memory system up (the device, queues, staging fence and semaphore must exist).
+/// Brings the memory system up (the device, queues, staging fence and semaphore must exist);
+/// the engine is no longer marked terminated.
 void InitMemory();
 /// Whether InitMemory ran and ShutdownMemory did not yet.
 bool IsMemoryInitialised();

@@ -26,6 +26,12 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
     return bytes;
 }
 
+/// The newest logged error, empty when none was logged.
+std::string LastError() {
+    const auto history = orv::Debug::CopyErrorHistory();
+    return history.Count() ? history.At(history.Count() - 1) : std::string();
+}
+
 /// The text of the fatal error `call` raises, empty when it raises none.
 template <class Call>
 std::string FatalText(Call call) {
@@ -158,7 +164,7 @@ TEST_F(GpuMemoryTest, ArgumentErrorsAreFatal) {
 TEST_F(GpuMemoryTest, ABufferWithoutMemoryIsRefusedAndItsWritesSkipped) {
     vk::Buffer buffer;
     Graphics::CreateBuffer(0x80000001u, &buffer, Graphics::BufferType_Vertex);  // past the 2 GiB limit
-    EXPECT_EQ(orv::Debug::CopyErrorHistory().At(~0u), "No GPU memory for a buffer of 2147483649 bytes.");
+    EXPECT_EQ(LastError(), "No GPU memory for a buffer of 2147483649 bytes.");
     EXPECT_EQ(buffer.Handle(), VK_NULL_HANDLE);
     EXPECT_FALSE(buffer.IsNull());  // it still counts as created: writes are accepted and dropped
     const uint8_t bytes[16]{};
@@ -210,9 +216,22 @@ TEST_F(GpuMemoryTest, SlotPoolsGrowByWholeWords) {
     EXPECT_FALSE(pool.IsTaken(17));
     EXPECT_EQ(pool.Allocate(), 17);
     pool.Free(9999);
-    EXPECT_EQ(orv::Debug::CopyErrorHistory().At(~0u), "BufferPool::Free(): slot 9999 is outside the pool of 528 slots.");
+    EXPECT_EQ(LastError(), "BufferPool::Free(): slot 9999 is outside the pool of 528 slots.");
     pool.Clear();
     RunFrame();
+}
+
+TEST_F(GpuMemoryTest, ASecondDeviceInOneProcessClearsItsPoolsCleanly) {
+    ResetEngineState();  // the first device goes: releases from here find no device
+    ASSERT_TRUE(orv::EngineStatus::IsTerminated());
+    GpuWindowContext::SetUp();  // the next test of the same process brings a device up again
+    EXPECT_FALSE(orv::EngineStatus::IsTerminated());
+    const auto errors = orv::Debug::CopyErrorHistory().Count();
+    // Shutdown's order: the pools free their slots' buffers and drop the handles, then the
+    // queue runs.
+    Graphics::ClearBufferPools();
+    RunFrame();
+    EXPECT_EQ(orv::Debug::CopyErrorHistory().Count(), errors);
 }
 
 }  // namespace

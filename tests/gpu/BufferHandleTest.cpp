@@ -46,4 +46,19 @@ TEST_F(BufferHandle, ACreatedBufferReleasedAfterTeardownIsReported) {
     EXPECT_EQ(history.At(0), "vk::Buffer | You forgot to delete a buffer before application closed.");
 }
 
+TEST_F(BufferHandle, TheLastReleaseAfterTeardownWaitsForCommandsThatNameTheResource) {
+    auto* buffer = new vk::Buffer();
+    vk::BufferResource* resource = buffer->Resource();
+    resource->flags &= static_cast<uint8_t>(~vk::BufferResource::kNull);  // as if created
+    Graphics::FreeBuffer(buffer);  // queued, as a pool's Clear does before deleting its entries
+    orv::EngineStatus::SetTerminated(true);
+    delete buffer;
+    ASSERT_EQ(Graphics::bufferCommands.size(), 2u);
+    EXPECT_EQ(Graphics::bufferCommands[0].operation, Graphics::BufferCommand::Free);
+    EXPECT_EQ(Graphics::bufferCommands[1].operation, Graphics::BufferCommand::Delete);
+    EXPECT_EQ(Graphics::bufferCommands[1].resource, resource);
+    Graphics::ProcessBufferCommands();  // runs the free on the live record, then deletes it
+    EXPECT_TRUE(Graphics::bufferCommands.empty());
+}
+
 }  // namespace

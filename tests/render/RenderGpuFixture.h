@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "gpu/memory/EngineBufferPools.h"
-#include "gpu/memory/GpuMemory.h"
-#include "gpu/VulkanDevice.h"
 #include "gpu/DescriptorPool.h"
 #include "gpu/memory/MemoryPool.h"
 #include "gpu/PipelineRegistry.h"
 #include "gpu/memory/PoolAllocator.h"
 #include "gpu/ShaderModules.h"
+#include "gpu/VulkanDevice.h"
+#include "gpu/memory/GpuMemory.h"
 #include "render/Material.h"
 #include "render/RenderHooks.h"
 #include "render/Texture.h"

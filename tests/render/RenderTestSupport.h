@@ -48,6 +48,16 @@ struct FakeTexture : orv::Texture {
     ~FakeTexture() override { view = viewUnorm = VK_NULL_HANDLE, sampler = VK_NULL_HANDLE; }
 };
 
+/// A FakeTexture with a CPU copy (RGBA8 `rgba`, taken over) that GetPixel and Sample read.
+struct CpuTexture : FakeTexture {
+    CpuTexture(uint8_t* rgba, uint16_t w, uint16_t h) : FakeTexture(7) {
+        pixels = rgba;
+        width = w;
+        height = h;
+        readWrite = true;
+    }
+};
+
 /// One set of a described pipeline.
 struct SetSpec {
     uint8_t number = 0;

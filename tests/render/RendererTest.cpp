@@ -1,14 +1,21 @@
 // Renderer components without a device: scene registration and renumbering, class lists, the
-// error material standing in for "none", and the 2D hit test and uv mapping.
+// error material standing in for "none", the 2D hit test and uv mapping, sprites and the
+// cursor-over-opaque test.
 #include <gtest/gtest.h>
 
 #include "core/BehaviorScript.h"
+#include "core/Config.h"
+#include "gpu/Window.h"
+#include "gpu/WindowList.h"
 #include "render/RenderableBinding.h"
 #include "render/Renderer2D.h"
 #include "render/Renderer3D.h"
+#include "scene/Camera.h"
+#include "scene/Canvas.h"
 #include "scene/CanvasLink.h"
 #include "scene/Object2D.h"
 #include "scene/Object3D.h"
+#include "tests/render/MeshTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace {
@@ -187,6 +194,116 @@ TEST_F(Renderer2DTest, UvRunsFromTheMinimumToTheMaximumCorner) {
         EXPECT_NEAR(uv.x, c.uv.x, 1e-5f) << c.p.x << ", " << c.p.y;
         EXPECT_NEAR(uv.y, c.uv.y, 1e-5f) << c.p.x << ", " << c.p.y;
     }
+}
+
+// A bound canvas on a 1280 x 720 main window, the built-in quad on fake buffers, and a default
+// material whose pipeline has a "color" push constant and a "tex" sampler.
+class SpriteTest : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        Config::ResetForTests();
+        window.framebufferSize = orv::Vector2Int(1280, 720);
+        window.pixelSize = orv::Vector2(1280, 720);
+        Graphics::mainWindow = &window;
+        orv::Canvas::SetUiScale(1.0f);
+        camera = orv::Camera::Create(1280, 720, 0);
+        Orv::mainCamera = camera;
+        Orv::BindCanvas(nullptr);  // the main camera's canvas
+
+        savedBufferCalls = orv::Mesh::bufferCalls;
+        orv::Mesh::bufferCalls = {&orv::test::FakeMeshBuffers::Create, &orv::test::FakeMeshBuffers::Write,
+                                  &orv::test::FakeMeshBuffers::Free};
+        orv::Mesh::Init();
+        rendertest::PipelineSpec spec;
+        spec.sets = {{0, false}};
+        spec.samplers = {{1, 0, "tex"}};
+        spec.pushConstants = {{false, "color", 0, 16}};
+        spec.pushConstantSize = 16;
+        spritePipeline = rendertest::MakePipeline(spec);
+        Material::defaultMaterial = sptr<Material*>(new Material("default", spritePipeline.get()));
+    }
+    void TearDown() override {
+        Orv::boundCanvas = nullptr;
+        Orv::mainCamera = nullptr;
+        camera = nullptr;
+        Material::defaultMaterial = nullptr;
+        // The scene takes the camera, its canvas and the sprites with their meshes.
+        RendererTest::TearDown();
+        orv::Mesh::Shutdown();
+        orv::Mesh::bufferCalls = savedBufferCalls;
+        spritePipeline.reset();
+        Graphics::mainWindow = nullptr;
+    }
+
+    orv::Window window;
+    sptr<orv::Camera*> camera;
+    rendertest::PipelinePtr spritePipeline;
+    orv::Mesh::BufferCalls savedBufferCalls{};
+};
+
+TEST_F(SpriteTest, WithoutAMaterialASpriteIsAWhiteCopyOfTheDefaultOnANewQuad) {
+    sptr<Object2D*> sprite = Object2D::CreateSprite({});
+    EXPECT_TRUE(sprite.GetManager()->IsLocked());
+    EXPECT_EQ(sprite->canvasIndex, 0) << "on the bound canvas";
+    ASSERT_EQ(sprite->renderers2D.size(), 1u);
+    const Renderer2D& renderer = *sprite->renderers2D[0];
+    const sptr<Material*> material = renderer.GetMaterial();
+    ASSERT_TRUE(material);
+    EXPECT_NE(material.Get(), Material::defaultMaterial.Get()) << "a copy";
+    EXPECT_EQ(material->pipeline, spritePipeline.get());
+    EXPECT_EQ(material->GetPushConstantColor("color"), orv::Color(1, 1, 1, 1));
+    EXPECT_EQ(Material::defaultMaterial->GetPushConstantColor("color"), orv::Color(0, 0, 0, 0))
+        << "the default itself is untouched";
+    ASSERT_TRUE(renderer.mesh);
+    EXPECT_NE(renderer.mesh.Get(), orv::Mesh::GetQuad().Get()) << "a new quad of its own";
+    EXPECT_EQ(renderer.mesh->uploadedIndexCount, 6u) << "applied";
+}
+
+TEST_F(SpriteTest, WithAMaterialTheSpriteSharesIt) {
+    sptr<Material*> mine(new Material("mine", spritePipeline.get()));
+    sptr<Object2D*> sprite = Object2D::CreateSprite(mine);
+    ASSERT_EQ(sprite->renderers2D.size(), 1u);
+    EXPECT_EQ(sprite->renderers2D[0]->GetMaterial().Get(), mine.Get());
+    EXPECT_EQ(mine->GetPushConstantColor("color"), orv::Color(0, 0, 0, 0)) << "left as given";
+}
+
+// A 2 x 1 texture, left texel opaque and right texel half transparent, on a sprite covering
+// the whole canvas; the cursor placed in normalised device coordinates.
+TEST_F(SpriteTest, TheCursorIsOverOpaqueTexelsOnlyInsideTheSprite) {
+    uint8_t* pixels = new uint8_t[8]{255, 0, 0, 255, 0, 255, 0, 128};
+    sptr<orv::Texture*> texture(new rendertest::CpuTexture(pixels, 2, 1));
+    sptr<Object2D*> sprite = Object2D::CreateSprite({});
+    const orv::Vector2 canvasSize = camera->GetCanvas()->size;
+    // Normalised scale 2: the quad's half size of 0.5 becomes the whole half canvas.
+    sprite->GetTransform2D().SetUiScale(canvasSize.x, canvasSize.y);
+    sprite->renderers2D[0]->GetMaterial()->SetTexture("tex", texture);
+    const struct {
+        orv::Vector2 cursor;
+        float threshold;
+        bool captured, over;
+    } cases[] = {
+        {{-0.5f, 0.0f}, 1.0f, false, true},   // the opaque texel
+        {{0.5f, 0.0f}, 1.0f, false, false},   // the half-transparent texel
+        {{0.5f, 0.0f}, 0.5f, false, true},    // 128/255 passes a threshold of one half
+        {{-0.5f, 0.0f}, 1.0f, true, false},   // captured by the console: the centre, on the right texel
+    };
+    for (const auto& c : cases) {
+        window.input.cursorNdc = c.cursor;
+        window.input.captured = c.captured;
+        EXPECT_EQ(sprite->IsMouseOverOpaque(false, c.threshold, {}, "tex"), c.over)
+            << c.cursor.x << ", " << c.cursor.y << " threshold " << c.threshold;
+        EXPECT_EQ(sprite->IsMouseOverOpaque(false, c.threshold, texture, ""), c.over) << "the texture given";
+    }
+    window.input = {};
+    window.input.cursorNdc = {0.9f, 0.0f};
+    sprite->GetTransform2D().SetUiScale(canvasSize.x / 4, canvasSize.y / 4);  // now x -0.25..0.25
+    EXPECT_FALSE(sprite->IsMouseOverOpaque(false, 0.1f, texture, "")) << "outside the box";
+}
+
+TEST_F(SpriteTest, AnObjectWithoutA2DRendererIsNeverUnderTheCursor) {
+    auto bare = Object2D::Create("bare");
+    EXPECT_FALSE(bare->IsMouseOverOpaque(false, 0.0f, {}, "tex"));
 }
 
 }  // namespace

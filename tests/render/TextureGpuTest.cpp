@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Config.h"
@@ -21,6 +22,12 @@
 namespace {
 
 using GpuMemoryTest = orv::test::GpuWindowContext;
+
+/// The newest logged error, empty when none was logged.
+std::string LastError() {
+    const auto history = orv::Debug::CopyErrorHistory();
+    return history.Count() ? history.At(history.Count() - 1) : std::string();
+}
 
 /// RGBA8 pixels of a gradient: red along x, green along y.
 std::vector<uint8_t> Gradient(uint32_t width, uint32_t height) {
@@ -141,7 +148,7 @@ TEST_F(GpuMemoryTest, SamplingReadsTheCpuCopyOnlyWhenKept) {
     auto dropped = MakeTexture(3, 3, {});
     EXPECT_EQ(dropped->pixels, nullptr);
     const orv::Color black = dropped->Sample({0.5f, 0.5f});
-    EXPECT_EQ(orv::Debug::CopyErrorHistory().Count() > 0 ? orv::Debug::CopyErrorHistory().At(~0u) : "",
+    EXPECT_EQ(LastError(),
               "Tried to sample a readWrite disabled texture!");
     EXPECT_EQ(black.r + black.g + black.b, 0.0f);
     EXPECT_EQ(black.a, 1.0f);
