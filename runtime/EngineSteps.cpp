@@ -20,12 +20,12 @@
 #include "gpu/memory/UniformBuffer.h"
 #include "physics/Physics.h"
 #include "render/EngineDescriptorDefaults.h"
-#include "render/Material.h"
 #include "render/Mesh.h"
+#include "render/VkRender.h"
+#include "render/Material.h"
 #include "render/RenderHooks.h"
 #include "render/Texture.h"
 #include "resources/Resources.h"
-#include "runtime/ClearFrame.h"
 #include "runtime/EngineMain.h"
 #include "runtime/FramePacing.h"
 #include "runtime/Input.h"
@@ -181,9 +181,11 @@ void RunStep(Step step, int argument) {
         case Step::PhysicsUpdate: orv::Physics::Update(); return;
         case Step::SceneUpdates: UpdateScenes(); return;
         case Step::PostFrameUpload: PostFrameUpload(); return;
-        // Stand-in for the frame driver: clear and present every window.
-        case Step::PrepareFrame: orv::ClearFrame::Prepare(); return;
-        case Step::RenderFrame: orv::ClearFrame::DrawWindows(); return;
+        case Step::VkRenderInit: VkRender::Init(); return;
+        case Step::PrepareFrame: VkRender::PrepareFrame(Orv::cameras, Orv::shaderTime); return;
+        case Step::RenderFrame: VkRender::RenderFrame(); return;
+        case Step::Present: VkRender::Present(); return;
+        case Step::VkRenderShutdown: VkRender::Shutdown(); return;
         case Step::ClearTypedText: Input::ClearTypedText(); return;
         case Step::ResetScroll: Input::ResetScroll(); return;
         case Step::WaitDeviceIdle:
@@ -216,7 +218,6 @@ void RunStep(Step step, int argument) {
         // this block with the call noted beside it.
         case Step::FontRasterizerInit:              // orv::FontRasterizer::Init()
         case Step::BlittingInit:                    // Blitting::Init(1, main framebuffer width, height)
-        case Step::VkRenderInit:                    // VkRender::Init()
         case Step::DebugInit:                       // orv::Debug::Init()
         case Step::CommandConsoleInit:              // orv::CommandConsole::Init()
         case Step::RunSplash:                       // EngineMain::RunSplash(argument)
@@ -224,8 +225,6 @@ void RunStep(Step step, int argument) {
         case Step::CommandConsoleUpdate:            // orv::CommandConsole::Update()
         case Step::DebugDraw:                       // orv::Debug::SubmitDraw(); orv::Debug::Update()
         case Step::BlittingFrameUpdate:             // Blitting::FrameUpdate()
-        case Step::Present:                         // VkRender::Present() (the stand-in presents in RenderFrame)
-        case Step::VkRenderShutdown:                // VkRender::Shutdown()
         case Step::CommandConsoleShutdown:          // orv::CommandConsole::Shutdown()
         case Step::DebugShutdown:                   // orv::Debug::Shutdown()
         case Step::BlittingShutdown:                // Blitting::Shutdown()

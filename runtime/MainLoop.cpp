@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "gpu/Window.h"
 #include "gpu/WindowList.h"
+#include "render/VkRender.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineSteps.h"
 #include "runtime/FramePacing.h"
@@ -71,6 +72,7 @@ void RenderStages() {
     Orv::PushCheckpoint(kRenderPresentBegin);
     RunStep(Step::Present);
     Orv::renderTime = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started).count();
+    VkRender::stats.renderTimeMs = Orv::renderTime;
 }
 
 void EndFrame() {

@@ -6,6 +6,7 @@
 
 #include "core/Fatal.h"
 #include "core/Log.h"
+#include "gpu/RenderPass.h"
 #include "gpu/Window.h"
 #include "gpu/WindowLookup.h"
 #include "scene/Canvas.h"
@@ -232,6 +233,20 @@ void Camera::DetachRenderTarget(bool targetDestroyed) {
     targetKind = Target_None;
     target = nullptr;
     FreeRenderPasses();
+}
+
+void Camera::CreateRenderPasses() {
+    FreeRenderPasses();
+    // Every pass is one subpass: the engine's pipelines are built for subpass 0 of a
+    // one-subpass pass, so a depth pre-pass would need pipeline variants of its own.
+    const bool targetToShaderRead = targetKind == Target_RenderTexture;
+    for (uint8_t slot = 0; slot < renderPasses.size(); ++slot) {
+        const bool clearColour = slot == Pass_BlitFirst || slot == Pass_TargetFirst;
+        const bool shaderRead = slot < Pass_TargetFirst || targetToShaderRead;
+        vk::CreateRenderPass(renderPasses[slot], clearColour ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD,
+                             VK_ATTACHMENT_LOAD_OP_CLEAR, false, shaderRead, true);
+    }
+    renderPassesDirty = false;
 }
 
 void Camera::FreeRenderPasses() {

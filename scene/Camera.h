@@ -82,6 +82,16 @@ public:
     void DetachRenderTarget(bool targetDestroyed);
     /// Queues every render pass for deferred destruction and clears them.
     void FreeRenderPasses();
+    /// Render pass slots: the blit passes draw into the blit image, the target passes into the
+    /// camera's own target; "first" clears colour, the others load it.
+    enum RenderPassSlot : uint8_t {
+        Pass_BlitFirst = 0, Pass_BlitLoad = 1, Pass_BlitSecond = 2,
+        Pass_TargetFirst = 3, Pass_TargetLoad = 4, Pass_TargetSecond = 5,
+    };
+    /// Frees the six passes, creates them again (depth always cleared; the target passes end
+    /// shader-readable for a render texture, ready to present for a window) and clears the
+    /// rebuild flag. Main thread; needs the device.
+    void CreateRenderPasses();
     /// The target window; fatal when there is no target or it is a render texture.
     Window* GetRenderWindow() const;
     /// The target render texture; fatal when there is no target or it is a window.

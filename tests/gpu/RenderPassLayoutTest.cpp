@@ -1,6 +1,8 @@
 // Render pass layouts: attachments, layouts, subpasses and the dependencies between them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "gpu/RenderPass.h"
 
 namespace {
@@ -29,7 +31,8 @@ TEST(RenderPassLayout, MainPassClearsBothAndEndsReadyToPresent) {
     ASSERT_EQ(main.dependencies.size(), 1u);
     EXPECT_EQ(main.dependencies[0].srcSubpass, VK_SUBPASS_EXTERNAL);
     EXPECT_EQ(main.dependencies[0].dstSubpass, 0u);
-    EXPECT_EQ(main.dependencies[0].dstAccessMask, 0x500u);
+    // Colour and depth-stencil attachment reads and writes.
+    EXPECT_EQ(main.dependencies[0].dstAccessMask, 0x780u);
 }
 
 TEST(RenderPassLayout, LoadingKeepsThePreviousLayouts) {
@@ -37,6 +40,22 @@ TEST(RenderPassLayout, LoadingKeepsThePreviousLayouts) {
     EXPECT_EQ(target.attachments[0].initialLayout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     EXPECT_EQ(target.attachments[0].finalLayout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     EXPECT_EQ(target.attachments[1].initialLayout, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
+}
+
+// A pass that follows another on the same attachments waits for its writes before it
+// transitions, loads or writes them again; the dependency is one for every pass, since render
+// passes that differ in it are incompatible.
+TEST(RenderPassLayout, APassWaitsForThePreviousPassesWritesWithOneDependencyForAll) {
+    const vk::RenderPassLayout clearing = vk::DescribeRenderPass(kColour, kDepth, kClear, kClear, false, false, true);
+    const vk::RenderPassLayout loading = vk::DescribeRenderPass(kColour, kDepth, kLoad, kClear, false, false, true);
+    for (const vk::RenderPassLayout* layout : {&clearing, &loading}) {
+        const VkSubpassDependency& external = layout->dependencies[0];
+        EXPECT_TRUE(external.srcAccessMask & VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT);
+        EXPECT_TRUE(external.srcAccessMask & VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT);
+        EXPECT_TRUE(external.srcStageMask & VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT);
+    }
+    EXPECT_EQ(std::memcmp(&clearing.dependencies[0], &loading.dependencies[0], sizeof(VkSubpassDependency)), 0);
+    EXPECT_TRUE(loading.dependencies[0].dstAccessMask & VK_ACCESS_COLOR_ATTACHMENT_READ_BIT);
 }
 
 TEST(RenderPassLayout, WithoutDepthThereIsOneAttachment) {

@@ -1,0 +1,569 @@
+#include "render/VkRender.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "core/EngineState.h"
+#include "core/Fatal.h"
+#include "core/IRenderable.h"
+#include "core/Log.h"
+#include "gpu/DescriptorPool.h"
+#include "gpu/FrameCommands.h"
+#include "gpu/Pipeline.h"
+#include "gpu/PipelineRegistry.h"
+#include "gpu/VulkanDevice.h"
+#include "gpu/Window.h"
+#include "gpu/WindowEvents.h"
+#include "gpu/WindowFrame.h"
+#include "gpu/WindowList.h"
+#include "gpu/memory/Buffer.h"
+#include "gpu/memory/EngineBufferPools.h"
+#include "gpu/memory/FrameTransfers.h"
+#include "gpu/memory/GlobalsBuffer.h"
+#include "gpu/memory/Uploads.h"
+#include "render/Material.h"
+#include "render/Mesh.h"
+#include "render/Renderer2D.h"
+#include "render/RenderTexture.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
+
+namespace VkRender {
+
+bool cullingEnabled = true;
+orv::RenderStats stats;
+bool cullModeOverride = false;
+uint32_t cullModeOverrideValue = VK_CULL_MODE_NONE;
+
+namespace {
+
+// Most windows presented in one frame; the semaphore lists are sized for them.
+constexpr size_t kMaxPresentations = 8;
+// Entries of the light-count table: every count 0..64 a draw can hold.
+constexpr uint32_t kCountTableEntries = orv::kMaxDrawLights + 1;
+
+struct Presentation {
+    orv::Window* window = nullptr;
+    vk::WindowFrame frame;
+    uint32_t cameraCount = 0;
+};
+
+// What the command buffer currently holds; `forceRebind` makes the next draw emit everything.
+struct RecordingCache {
+    bool forceRebind = true;
+    const orv::Pipeline* pipeline = nullptr;
+    const orv::Material* material = nullptr;
+    VkBuffer vertexBuffer = VK_NULL_HANDLE;
+    VkBuffer indexBuffer = VK_NULL_HANDLE;
+    std::array<VkDescriptorSet, orv::Material::kMaxSets> sets{};
+    uint32_t setCount = 0;
+    uint32_t cameraOffset = ~0u;
+    bool descriptorsBound = false;
+    uint32_t cullMode = ~0u, frontFace = ~0u, depthCompare = ~0u;
+    int depthWrite = -1, stencilTest = -1;
+    uint32_t stencilOps[4] = {~0u, ~0u, ~0u, ~0u};
+    uint32_t writeMask = ~0u, compareMask = ~0u, reference = ~0u;
+};
+
+bool initialised = false;
+orv::CameraBufferLayout cameraLayout;
+vk::Buffer cameraBuffer;
+std::vector<uint8_t> cameraBufferData;
+vk::Buffer countTable;
+orv::FrameCameras frameCameras;
+std::vector<orv::DrawList> opaqueLists, transparentLists;
+orv::DrawList drawList2D;
+std::vector<Presentation> presentations;
+int presentationCount = 0;
+bool tooManyWindowsReported = false;
+RecordingCache cache;
+uint32_t cameraOffset = 0;
+
+// ---- frame begin ------------------------------------------------------------------------
+
+void WriteUniformDescriptor(VkDescriptorSet set, uint32_t binding, VkBuffer buffer, VkDeviceSize range,
+                            VkDescriptorType type) {
+    if (set == VK_NULL_HANDLE || buffer == VK_NULL_HANDLE) return;
+    VkDescriptorBufferInfo info{buffer, 0, range};
+    VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+    write.dstSet = set;
+    write.dstBinding = binding;
+    write.descriptorCount = 1;
+    write.descriptorType = type;
+    write.pBufferInfo = &info;
+    vkUpdateDescriptorSets(vk::device, 1, &write, 0, nullptr);
+}
+
+// Every pipeline that reads ORV_MISC sees the globals buffer in its own set.
+void UpdatePipelineMiscDescriptors() {
+    const VkBuffer globals = Graphics::globalsBuffer.Handle();
+    for (orv::Pipeline* pipeline : Graphics::pipelineList) {
+        if (pipeline == nullptr) continue;
+        const orv::ReservedBinding& misc = pipeline->GetMiscBinding();
+        if (misc.setIndex >= pipeline->descriptorSets.size()) continue;
+        WriteUniformDescriptor(pipeline->descriptorSets[misc.setIndex].Get(), misc.binding, globals,
+                               Graphics::globalsBuffer.Size(), VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER);
+    }
+}
+
+// The globals write, then (after the previous frame's GPU work is done) the frame transfers and
+// the pipelines' ORV_MISC descriptors.
+void BeginFrame(float shaderTime) {
+    Graphics::GlobalsBlock globals;
+    globals.shaderTime = shaderTime;
+    if (Graphics::mainWindow) {
+        globals.width = Graphics::mainWindow->pixelSize.x;
+        globals.height = Graphics::mainWindow->pixelSize.y;
+    }
+    Graphics::WriteGlobalsBuffer(globals);
+    vk::FlushFrameTransfers();
+    UpdatePipelineMiscDescriptors();
+}
+
+void ReserveDrawLists(std::vector<orv::DrawList>& lists, size_t count) {
+    constexpr size_t kReservedRecords = 10000;
+    if (lists.size() < count) lists.resize(count);
+    for (orv::DrawList& list : lists)
+        if (list.capacity() < kReservedRecords) list.reserve(kReservedRecords);
+}
+
+// ---- one draw ---------------------------------------------------------------------------
+
+void SetDynamicState(VkCommandBuffer cmd, const orv::Pipeline& pipeline, const orv::StencilSettings& stencil,
+                     uint32_t frontFace) {
+    const bool all = cache.forceRebind;
+    const uint32_t cull = cullModeOverride ? cullModeOverrideValue : pipeline.cullMode;
+    if (all || cull != cache.cullMode) vk::pfnCmdSetCullMode(cmd, cache.cullMode = cull);
+    if (all || frontFace != cache.frontFace)
+        vk::pfnCmdSetFrontFace(cmd, static_cast<VkFrontFace>(cache.frontFace = frontFace));
+    const bool depthWriteChanged = all || int(pipeline.depthWrite) != cache.depthWrite;
+    if (depthWriteChanged) vk::pfnCmdSetDepthWriteEnable(cmd, cache.depthWrite = pipeline.depthWrite);
+    if (all || pipeline.depthCompareOp != cache.depthCompare)
+        vk::pfnCmdSetDepthCompareOp(cmd, static_cast<VkCompareOp>(cache.depthCompare = pipeline.depthCompareOp));
+    const bool test = stencil.testEnable != 0;
+    if (all || int(test) != cache.stencilTest || (depthWriteChanged && test))
+        vk::pfnCmdSetStencilTestEnable(cmd, cache.stencilTest = test);
+    const uint32_t ops[4] = {stencil.failOp, stencil.passOp, stencil.depthFailOp, stencil.compareOp};
+    if (all || test || std::memcmp(ops, cache.stencilOps, sizeof(ops)) != 0) {
+        std::memcpy(cache.stencilOps, ops, sizeof(ops));
+        vk::pfnCmdSetStencilOp(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, static_cast<VkStencilOp>(ops[0]),
+                               static_cast<VkStencilOp>(ops[1]), static_cast<VkStencilOp>(ops[2]),
+                               static_cast<VkCompareOp>(ops[3]));
+    }
+    if (all || test || stencil.writeMask != cache.writeMask)
+        vk::pfnCmdSetStencilWriteMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, cache.writeMask = stencil.writeMask);
+    if (all || test || stencil.compareMask != cache.compareMask)
+        vk::pfnCmdSetStencilCompareMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, cache.compareMask = stencil.compareMask);
+    if (all || test || stencil.reference != cache.reference)
+        vk::pfnCmdSetStencilReference(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, cache.reference = stencil.reference);
+}
+
+VkDescriptorSet RecordSet(void* record) {
+    return record != nullptr ? static_cast<vk::DescriptorSetRecord*>(record)->set : VK_NULL_HANDLE;
+}
+
+// The material's sets with the transform, camera, misc and lighting sets put in; bound only
+// when they differ from what the command buffer holds.
+void BindDescriptors(VkCommandBuffer cmd, const orv::IRenderable& r, orv::Material& m, const orv::Pipeline& p,
+                     bool is2D) {
+    const uint32_t count = static_cast<uint32_t>(m.sets.size());
+    if (count == 0) return;
+    std::array<VkDescriptorSet, orv::Material::kMaxSets> sets{};
+    for (uint32_t i = 0; i < count; ++i) sets[i] = m.sets[i].handle.Get();
+    orv::Pipeline& pipeline = const_cast<orv::Pipeline&>(p);
+    const auto put = [&](const orv::ReservedBinding& binding, VkDescriptorSet set) {
+        if (binding.setIndex < count && set != VK_NULL_HANDLE) sets[binding.setIndex] = set;
+    };
+    const auto ownSet = [&](const orv::ReservedBinding& binding) {
+        return binding.setIndex < pipeline.descriptorSets.size() ? pipeline.descriptorSets[binding.setIndex].Get()
+                                                                 : VK_NULL_HANDLE;
+    };
+    if (r.transform != nullptr) put(pipeline.GetTransformBinding(), RecordSet(r.transform->descriptorSet));
+    if (m.cameraSetIndex != orv::Material::kNoCameraSet && !(m.frameFlags & orv::Material::kCameraWritten)) {
+        WriteUniformDescriptor(sets[m.cameraSetIndex], pipeline.GetCameraBinding().binding, cameraBuffer.Handle(),
+                               orv::CameraBufferLayout::kBlockSize, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC);
+        m.frameFlags |= orv::Material::kCameraWritten;
+    }
+    put(pipeline.GetMiscBinding(), ownSet(pipeline.GetMiscBinding()));
+    // Without a lighting slot (lighting off at creation) the pipeline's own set, on the zero
+    // buffer, stands in: the shader still reads a whole ORV_LIGHTING block.
+    const VkDescriptorSet lighting = is2D ? VK_NULL_HANDLE : RecordSet(r.lightingSet);
+    put(pipeline.GetLightingBinding(), lighting != VK_NULL_HANDLE ? lighting : ownSet(pipeline.GetLightingBinding()));
+    if (cache.descriptorsBound && !cache.forceRebind && cache.setCount == count && cache.cameraOffset == cameraOffset &&
+        std::memcmp(sets.data(), cache.sets.data(), count * sizeof(VkDescriptorSet)) == 0)
+        return;
+    std::array<uint32_t, orv::Material::kMaxSets> offsets;
+    offsets.fill(cameraOffset);
+    pipeline.BindDescriptorSets(cmd, sets.data(), offsets.data());
+    cache.sets = sets;
+    cache.setCount = count;
+    cache.cameraOffset = cameraOffset;
+    cache.descriptorsBound = true;
+}
+
+void Draw(VkCommandBuffer cmd, orv::IRenderable& r, bool flip, bool is2D) {
+    orv::Material* material = r.material.Get();
+    if (material == nullptr) material = const_cast<orv::Material*>(orv::IRenderable::errorMaterial);
+    orv::Mesh* mesh = r.mesh.Get();
+    if (material == nullptr || material->pipeline == nullptr || mesh == nullptr) return;
+    const orv::Pipeline& pipeline = *material->pipeline;
+    if (pipeline.pipeline == VK_NULL_HANDLE) return;
+    if (&pipeline != cache.pipeline || cache.forceRebind) {
+        cache.descriptorsBound = false;
+        const bool forward = Orv::GetLightingEnabled() && pipeline.forwardLightPipeline != VK_NULL_HANDLE;
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, forward ? pipeline.forwardLightPipeline : pipeline.pipeline);
+        cache.pipeline = &pipeline;
+    }
+    if ((material != cache.material || cache.forceRebind) && pipeline.pushConstantSize != 0 &&
+        material->pushConstants.size() >= pipeline.pushConstantSize)
+        vkCmdPushConstants(cmd, pipeline.layout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+                           pipeline.pushConstantSize, material->pushConstants.data());
+    const bool mirrored = r.transform != nullptr && r.transform->IsMirrored();
+    SetDynamicState(cmd, pipeline, r.stencil, (flip != mirrored) ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE);
+    BindDescriptors(cmd, r, *material, pipeline, is2D);
+    cache.material = material;
+    const VkBuffer vertexBuffer = mesh->vertexBuffer.Handle();
+    if (vertexBuffer != cache.vertexBuffer || cache.forceRebind) {
+        const VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(cmd, 0, 1, &vertexBuffer, &offset);
+        cache.vertexBuffer = vertexBuffer;
+    }
+    const VkBuffer indexBuffer = mesh->indexBuffer.Handle();
+    if (indexBuffer != cache.indexBuffer || cache.forceRebind) {
+        vkCmdBindIndexBuffer(cmd, indexBuffer, 0, VK_INDEX_TYPE_UINT32);
+        cache.indexBuffer = indexBuffer;
+        ++stats.indexBufferBinds;
+    }
+    vkCmdDrawIndexed(cmd, mesh->uploadedIndexCount, 1, 0, 0, 0);
+    cache.forceRebind = false;
+    ++stats.drawCalls;
+    stats.vertices += mesh->uploadedVertexCount;
+}
+
+// ---- lights -------------------------------------------------------------------------------
+
+void MemoryBarrier(VkCommandBuffer cmd, VkPipelineStageFlags srcStage, VkAccessFlags srcAccess,
+                   VkPipelineStageFlags dstStage, VkAccessFlags dstAccess) {
+    VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+    barrier.srcAccessMask = srcAccess;
+    barrier.dstAccessMask = dstAccess;
+    vkCmdPipelineBarrier(cmd, srcStage, dstStage, 0, 1, &barrier, 0, nullptr, 0, nullptr);
+}
+
+constexpr VkPipelineStageFlags kShaderStages = VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
+
+// Copies each record's light count (from the count table, only when it changed) and light
+// blocks into its lighting slot. Outside a render pass; fenced on both sides against the
+// shaders that read the slots.
+void UploadDrawLights(VkCommandBuffer cmd, size_t index) {
+    bool anyCopy = false;
+    for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]}) {
+        for (orv::DrawRecord& record : *list) {
+            auto& r = *static_cast<orv::IRenderable*>(record.renderable);
+            const uint32_t n = record.lights.count;
+            record.lights.count = 0;
+            if (r.lightingSlot < 0 || !Graphics::lightingPool.GetEntry(uint32_t(r.lightingSlot))) continue;
+            if (n > orv::kMaxDrawLights)
+                FatalError("Attempted to buffer '" + std::to_string(n) + "' lights in one draw, the max is '" +
+                           std::to_string(orv::kMaxDrawLights) + "'!");
+            auto* slot = Graphics::lightingPool.GetEntry(uint32_t(r.lightingSlot));
+            const VkBuffer target = slot->buffer.Handle();
+            const bool countChanged = slot->data->header != int32_t(n);
+            if (!countChanged && n == 0) continue;
+            if (!anyCopy) {
+                // The previous camera's draws read these slots: let them finish first.
+                MemoryBarrier(cmd, kShaderStages, VK_ACCESS_UNIFORM_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                              VK_ACCESS_TRANSFER_WRITE_BIT);
+                anyCopy = true;
+            }
+            if (countChanged) {
+                slot->data->header = int32_t(n);
+                const VkBufferCopy copy{4ull * n, 0, 4};
+                vkCmdCopyBuffer(cmd, countTable.Handle(), target, 1, &copy);
+            }
+            for (uint32_t i = 0; i < n; ++i) {
+                const VkBufferCopy copy{0, 16 + 64ull * i, 64};
+                vkCmdCopyBuffer(cmd, record.lights.entries[i].light->buffer.Handle(), target, 1, &copy);
+            }
+        }
+    }
+    if (anyCopy)
+        MemoryBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT, kShaderStages,
+                      VK_ACCESS_UNIFORM_READ_BIT);
+}
+
+// ---- one camera ---------------------------------------------------------------------------
+
+struct PassTarget {
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    VkExtent2D extent{};
+    bool flip = false;
+};
+
+void BeginPass(VkCommandBuffer cmd, const orv::Camera& camera, VkRenderPass pass, const PassTarget& target) {
+    const orv::Color clear = camera.clearColor.ToLinear();
+    VkClearValue clearValues[2]{};
+    clearValues[0].color = {{clear.r, clear.g, clear.b, clear.a}};
+    clearValues[1].depthStencil = {1.0f, 0};
+    VkRenderPassBeginInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+    info.renderPass = pass;
+    info.framebuffer = target.framebuffer;
+    info.renderArea = {{0, 0}, target.extent};
+    info.clearValueCount = 2;
+    info.pClearValues = clearValues;
+    vkCmdBeginRenderPass(cmd, &info, VK_SUBPASS_CONTENTS_INLINE);
+}
+
+void SetCameraSlot(size_t index, uint32_t block) {
+    cameraOffset = static_cast<uint32_t>(cameraLayout.SlotOffset(static_cast<uint32_t>(index), block));
+    cache.descriptorsBound = false;
+}
+
+void Pass3D(VkCommandBuffer cmd, orv::Camera& camera, size_t index, VkRenderPass pass, const PassTarget& target) {
+    UploadDrawLights(cmd, index);
+    SetCameraSlot(index, 0);
+    BeginPass(cmd, camera, pass, target);
+    for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]})
+        for (orv::DrawRecord& record : *list) Draw(cmd, *static_cast<orv::IRenderable*>(record.renderable), target.flip, false);
+    cache.material = nullptr;
+    vkCmdEndRenderPass(cmd);
+}
+
+void Pass2D(VkCommandBuffer cmd, orv::Camera& camera, size_t index, VkRenderPass pass, const PassTarget& target) {
+    SetCameraSlot(index, 1);
+    drawList2D.clear();
+    if (camera.GetScene() != nullptr) orv::Gather2DDrawList(*camera.GetScene(), camera, cullingEnabled, drawList2D);
+    BeginPass(cmd, camera, pass, target);
+    for (orv::DrawRecord& record : drawList2D)
+        Draw(cmd, *static_cast<orv::Renderer2D*>(record.renderable), target.flip, true);
+    cache.material = nullptr;
+    vkCmdEndRenderPass(cmd);
+}
+
+// The camera's passes in the order of its clear mode. Every pass clears depth as it begins, so
+// the second pass starts on a clear depth buffer.
+void RecordCamera(VkCommandBuffer cmd, orv::Camera& camera, const PassTarget& target, bool first, size_t index) {
+    cache.descriptorsBound = false;
+    const VkViewport viewport = target.flip ? VkViewport{0, float(target.extent.height), float(target.extent.width),
+                                                         -float(target.extent.height), 0, 1}
+                                            : VkViewport{0, 0, float(target.extent.width), float(target.extent.height), 0, 1};
+    const VkRect2D scissor{{0, 0}, target.extent};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    const VkRenderPass firstPass = camera.renderPasses[first ? orv::Camera::Pass_TargetFirst : orv::Camera::Pass_TargetLoad];
+    const VkRenderPass secondPass = camera.renderPasses[orv::Camera::Pass_TargetSecond];
+    switch (camera.clearMode) {
+        case 0:
+            Pass3D(cmd, camera, index, firstPass, target);
+            Pass2D(cmd, camera, index, secondPass, target);
+            break;
+        case 1:
+            Pass2D(cmd, camera, index, firstPass, target);
+            Pass3D(cmd, camera, index, secondPass, target);
+            break;
+        case 2: Pass3D(cmd, camera, index, firstPass, target); break;
+        case 3: Pass2D(cmd, camera, index, firstPass, target); break;
+        default: break;
+    }
+}
+
+// ---- the screen submission ----------------------------------------------------------------
+
+Presentation* FindPresentation(const orv::Window* window) {
+    for (Presentation& entry : presentations)
+        if (entry.window == window) return &entry;
+    return nullptr;
+}
+
+// The presentation entry of the camera's window, acquiring its image on first use; null when
+// the window is not drawn this frame. `stop` ends the screen loop (the acquire failed).
+Presentation* EntryFor(orv::Window& window, bool& stop) {
+    if (Presentation* entry = FindPresentation(&window)) return entry;
+    if (window.changedThisFrame || window.swapchain == VK_NULL_HANDLE) return nullptr;
+    if (presentations.size() == kMaxPresentations) {
+        if (!tooManyWindowsReported)
+            LogError("Too many presentations in one frame. Max is " + std::to_string(kMaxPresentations));
+        tooManyWindowsReported = true;
+        return nullptr;
+    }
+    Presentation entry;
+    entry.window = &window;
+    if (!vk::AcquireWindowImage(window, entry.frame)) {
+        stop = true;
+        return nullptr;
+    }
+    presentations.push_back(entry);
+    return &presentations.back();
+}
+
+void SubmitScreen(VkCommandBuffer cmd) {
+    std::vector<VkSemaphore> waits, signals;
+    std::vector<VkPipelineStageFlags> stages;
+    // The staging copies feed vertex input, uniforms and the light copies (transfer): the wait
+    // covers every stage.
+    if (vk::TakeStagingSignal()) {
+        waits.push_back(vk::stagingSemaphore);
+        stages.push_back(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
+    }
+    for (const Presentation& entry : presentations) {
+        waits.push_back(entry.window->imageAvailableSemaphores[entry.frame.acquireSemaphore]);
+        stages.push_back(VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT);
+        signals.push_back(entry.window->renderFinishedSemaphores[entry.window->imageIndex]);
+    }
+    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    submit.waitSemaphoreCount = static_cast<uint32_t>(waits.size());
+    submit.pWaitSemaphores = waits.data();
+    submit.pWaitDstStageMask = stages.data();
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &cmd;
+    submit.signalSemaphoreCount = static_cast<uint32_t>(signals.size());
+    submit.pSignalSemaphores = signals.data();
+    VkFence fence = Graphics::mainWindow->inFlightFence;
+    vkResetFences(vk::device, 1, &fence);
+    const VkResult result = vkQueueSubmit(vk::graphicsQueue, 1, &submit, fence);
+    if (result != VK_SUCCESS) FatalError("Render Command Buffer Error: " + std::to_string(result));
+}
+
+void ResetBuiltinMaterialFlags() {
+    for (orv::Material* material : {orv::Material::defaultMaterial.Get(), orv::Material::errorMaterial.Get()})
+        if (material != nullptr) material->frameFlags &= ~orv::Material::kCameraWritten;
+}
+
+bool NoScreenCamera(orv::Window& main) {
+    if (!frameCameras.screen.empty()) {
+        main.noCameraWarned = false;
+        return false;
+    }
+    if (!main.noCameraWarned)
+        LogError("There is no camera rendering to Window_ID: " + std::to_string(main.id) +
+                 ". please create a camera and use cam.SetRenderTargetWindow( windowID );");
+    main.noCameraWarned = true;
+    return true;
+}
+
+}  // namespace
+
+void Init() {
+    cameraLayout = orv::CameraBufferLayout::For(vk::deviceProperties.limits.minUniformBufferOffsetAlignment);
+    cameraBufferData.assign(cameraLayout.size, 0);
+    Graphics::CreateBuffer(static_cast<uint32_t>(cameraLayout.size), &cameraBuffer, Graphics::BufferType_UniformHost);
+    uint32_t counts[kCountTableEntries];
+    for (uint32_t i = 0; i < kCountTableEntries; ++i) counts[i] = i;
+    Graphics::CreateBuffer(sizeof(counts), &countTable, Graphics::BufferType_UniformDeviceCopySource);
+    Graphics::BufferData(&countTable, 0, sizeof(counts), counts);
+    cache = RecordingCache{};
+    initialised = true;
+}
+
+void Shutdown() {
+    if (!initialised) return;
+    if (!cameraBuffer.IsNull()) Graphics::FreeBuffer(&cameraBuffer);
+    if (!countTable.IsNull()) Graphics::FreeBuffer(&countTable);
+    cameraBuffer = nullptr;
+    countTable = nullptr;
+    cameraBufferData.clear();
+    opaqueLists.clear();
+    transparentLists.clear();
+    presentations.clear();
+    frameCameras = {};
+    initialised = false;
+}
+
+void PrepareFrame(const std::vector<orv::Camera*>& cameras, float shaderTime) {
+    stats.Reset();
+    frameCameras.Select(cameras, nullptr);
+    if (initialised) {
+        orv::PackCameraBlocks(frameCameras, cameraLayout, cameraBufferData.data());
+        Graphics::BufferData(&cameraBuffer, 0, static_cast<uint32_t>(cameraLayout.size), cameraBufferData.data());
+    }
+    for (orv::Scene* scene : Orv::scenes) orv::GatherSceneCanvases(*scene);
+    for (size_t i = 0; i < frameCameras.Count(); ++i)
+        if (frameCameras.At(i)->renderPassesDirty && vk::device) frameCameras.At(i)->CreateRenderPasses();
+    ReserveDrawLists(opaqueLists, frameCameras.Count());
+    ReserveDrawLists(transparentLists, frameCameras.Count());
+    for (size_t i = 0; i < frameCameras.Count(); ++i) {
+        orv::Camera& camera = *frameCameras.At(i);
+        static const std::vector<orv::IRenderable*> none;
+        const auto& renderables = camera.GetScene() != nullptr ? camera.GetScene()->renderables : none;
+        orv::BuildDrawLists(renderables, camera, cullingEnabled, Orv::GetLightingEnabled(), opaqueLists[i],
+                            transparentLists[i]);
+        orv::SortDrawList(opaqueLists[i], false);
+        orv::SortDrawList(transparentLists[i], false);
+    }
+    if (!vk::device) return;
+    Graphics::ProcessWindowEvents();
+    BeginFrame(shaderTime);
+}
+
+void RenderFrame() {
+    orv::Window* main = Graphics::mainWindow;
+    if (!initialised || main == nullptr || !vk::frameCommandBuffer) return;
+    if (NoScreenCamera(*main) || main->minimised) return;
+    static bool renderTexturesReported = false;
+    if (!frameCameras.renderTexture.empty() && !renderTexturesReported) {
+        LogError("Render-texture cameras are not drawn by this renderer yet");
+        renderTexturesReported = true;
+    }
+    VkCommandBuffer cmd = vk::frameCommandBuffer;
+    vkResetCommandBuffer(cmd, 0);
+    vk::BeginCommandBuffer(cmd);
+    cache.forceRebind = true;
+    bool stop = false;
+    for (size_t s = 0; s < frameCameras.screen.size() && !stop; ++s) {
+        orv::Camera& camera = *frameCameras.screen[s];
+        const size_t index = frameCameras.renderTexture.size() + s;
+        auto* window = static_cast<orv::Window*>(camera.target);
+        Presentation* entry = EntryFor(*window, stop);
+        if (entry == nullptr || camera.renderMode > 2) continue;
+        const PassTarget target{window->framebuffers[window->imageIndex], window->swapchainExtent, true};
+        RecordCamera(cmd, camera, target, entry->cameraCount == 0, index);
+        ++entry->cameraCount;
+    }
+    vk::EndCommandBuffer(cmd);
+    if (!presentations.empty()) SubmitScreen(cmd);
+    ResetBuiltinMaterialFlags();
+}
+
+void Present() {
+    presentationCount = static_cast<int>(presentations.size());
+    if (presentations.empty()) {
+        // A frame that submitted nothing still consumes the staging flush's signal.
+        vk::SubmitStagingSignalWait();
+        return;
+    }
+    std::vector<VkSemaphore> waits;
+    std::vector<VkSwapchainKHR> swapchains;
+    std::vector<uint32_t> indices;
+    std::vector<VkResult> results(presentations.size(), VK_SUCCESS);
+    for (const Presentation& entry : presentations) {
+        waits.push_back(entry.window->renderFinishedSemaphores[entry.window->imageIndex]);
+        swapchains.push_back(entry.window->swapchain);
+        indices.push_back(entry.window->imageIndex);
+    }
+    VkPresentInfoKHR info{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
+    info.waitSemaphoreCount = static_cast<uint32_t>(waits.size());
+    info.pWaitSemaphores = waits.data();
+    info.swapchainCount = static_cast<uint32_t>(swapchains.size());
+    info.pSwapchains = swapchains.data();
+    info.pImageIndices = indices.data();
+    info.pResults = results.data();
+    vkQueuePresentKHR(vk::presentQueue, &info);
+    for (size_t i = 0; i < presentations.size(); ++i) {
+        const VkResult result = results[i];
+        orv::Window& window = *presentations[i].window;
+        if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR)
+            Graphics::QueueWindowEvent({orv::WindowEvent::Rebuild, static_cast<int32_t>(window.id)});
+        else if (result != VK_SUCCESS)
+            LogError("Present failed on window " + std::to_string(window.id) + ": " + std::to_string(result));
+    }
+    presentations.clear();
+}
+
+const orv::RenderStats& GetRenderStats() { return stats; }
+
+int PresentationCount() { return presentationCount; }
+
+}  // namespace VkRender
