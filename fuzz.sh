@@ -13,5 +13,12 @@ scripts/check-deps.sh build/Fuzz
 work=build/Fuzz/corpus/$target
 mkdir -p "$work"
 cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
+# Input size cap per target. PNG: large outside seeds decode whole photographs and slow the run
+# to a few dozen inputs a second; 16 KiB still holds every chunk kind, several IDAT chunks and
+# interlaced images, and a small header can still claim a huge image.
+options=()
+case $target in
+  png) options+=(-max_len=16384) ;;
+esac
 echo "new crashing inputs land in build/Fuzz/; copy them into fuzz/corpus/$target/ once fixed"
-build/Fuzz/bin/fuzz_"$target" -max_total_time="$seconds" -artifact_prefix=build/Fuzz/ "$work"
+build/Fuzz/bin/fuzz_"$target" -max_total_time="$seconds" -artifact_prefix=build/Fuzz/ "${options[@]}" "$work"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration (Debug with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test under Xvfb on lavapipe, then the threaded
-# suites under ThreadSanitizer. Exits non-zero on any failure.
+# UndefinedBehaviorSanitizer), runs every test under Xvfb on lavapipe, then the whole-program
+# tests in the shipped Release build and the threaded suites under ThreadSanitizer. Exits
+# non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -24,6 +25,14 @@ scripts/check-layers.sh || status=$?
 xvfb-run -a -s "-screen 0 1280x720x24" \
   ctest --test-dir build/Debug --output-on-failure -j "$jobs" || status=$?
 
+# The shipped configuration (Release without sanitizers, as run.sh builds it): the whole-program
+# runs, whose child processes start and end the engine as users do, so what only that build
+# shows (exit-time crashes, uninitialised state) fails here too. Only what those tests need.
+cmake -S . -B build/ReleaseTests -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=ON >/dev/null
+cmake --build build/ReleaseTests -j "$jobs" --target test_runtime_gpu orv_resource_pack
+xvfb-run -a -s "-screen 0 1280x720x24" \
+  ctest --test-dir build/ReleaseTests --output-on-failure -j "$jobs" -R '^EngineRun\.' --no-tests=error || status=$?
+
 # ThreadSanitizer: only the suites labelled "threads".
 cmake -S . -B build/Tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TSAN=ON >/dev/null
 tsan_targets=$(cmake --build build/Tsan --target help | sed -n 's/^\(test_[a-z0-9_]*_threads\):.*/\1/p')
@@ -37,5 +46,6 @@ fi
 # scripts/install-deps.sh installs, so a fresh machine passes too.
 build_dirs=(build/Debug)
 [ -d build/Tsan ] && build_dirs+=(build/Tsan)
+[ -d build/ReleaseTests ] && build_dirs+=(build/ReleaseTests)
 scripts/check-deps.sh "${build_dirs[@]}" || status=$?
 exit $status

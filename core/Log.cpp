@@ -10,13 +10,27 @@
 
 namespace {
 
+// The print state is made on first use and never destroyed: objects destroyed at exit (buffers
+// left over after a failed start-up) log through it while static destructors run, in whatever
+// order, and static initialisers may log before this file's globals exist. The mutex and flags
+// are constant-initialised and trivially destroyed.
 std::mutex printMutex;
-std::vector<PrintQueueEntry> printQueue;
 std::atomic<bool> errorsEnabled{true};
 std::atomic<bool> warningsEnabled{true};
-
-orv::RingBuffer<std::string> consolePrintHistory(128);
 bool consoleLogDirty = false;
+
+std::vector<PrintQueueEntry>& PrintQueue() {
+    static auto& queue = *new std::vector<PrintQueueEntry>;
+    return queue;
+}
+orv::RingBuffer<std::string>& ConsolePrintHistory() {
+    static auto& history = *new orv::RingBuffer<std::string>(128);
+    return history;
+}
+orv::RingBuffer<std::string>& ErrorHistory() {
+    static auto& history = *new orv::RingBuffer<std::string>(10);
+    return history;
+}
 
 struct LevelStyle {
     const char* ansi;        // colour sequence for standard output, "" for none
@@ -62,14 +76,14 @@ void PrintAt(int level, const std::string& text) {
     if (Orv::IsMainThread()) {
         if (level == PrintLevel_Error) {
             std::lock_guard<std::mutex> lock(printMutex);
-            orv::Debug::errorHistory.Push(text);
+            ErrorHistory().Push(text);
         }
         WriteLine(level, text);
         return;
     }
     std::lock_guard<std::mutex> lock(printMutex);
-    printQueue.emplace_back(level, text);
-    if (level == PrintLevel_Error) orv::Debug::errorHistory.Push(text);
+    PrintQueue().emplace_back(level, text);
+    if (level == PrintLevel_Error) ErrorHistory().Push(text);
     // The pause while holding the mutex throttles chatty workers so the main thread keeps up.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -77,13 +91,13 @@ void PrintAt(int level, const std::string& text) {
 }  // namespace
 
 namespace orv::Debug {
-RingBuffer<std::string> errorHistory(10);
+RingBuffer<std::string>& errorHistory = ErrorHistory();
 
 std::unique_lock<std::mutex> LockErrorHistory() { return std::unique_lock<std::mutex>(printMutex); }
 
 RingBuffer<std::string> CopyErrorHistory() {
     std::lock_guard<std::mutex> lock(printMutex);
-    return errorHistory;
+    return ErrorHistory();
 }
 }  // namespace orv::Debug
 
@@ -106,8 +120,8 @@ void PrintTimestamp() {
 
 void FlushPrintQueue() {
     std::lock_guard<std::mutex> lock(printMutex);
-    for (const PrintQueueEntry& entry : printQueue) WriteLine(entry.level, entry.text);
-    printQueue.clear();
+    for (const PrintQueueEntry& entry : PrintQueue()) WriteLine(entry.level, entry.text);
+    PrintQueue().clear();
     std::fflush(stdout);
 }
 
@@ -132,16 +146,26 @@ bool AreWarningsEnabled() { return warningsEnabled.load(); }
 
 size_t PrintQueueSize() {
     std::lock_guard<std::mutex> lock(printMutex);
-    return printQueue.size();
+    return PrintQueue().size();
+}
+
+void ResetLogForTests() {
+    std::lock_guard<std::mutex> lock(printMutex);
+    PrintQueue().clear();
+    ErrorHistory() = RingBuffer<std::string>(ErrorHistory().Capacity());
+    ConsolePrintHistory() = RingBuffer<std::string>(ConsolePrintHistory().Capacity());
+    consoleLogDirty = false;
+    errorsEnabled.store(true);
+    warningsEnabled.store(true);
 }
 
 void commands::LogError(const std::string& text) { ::LogError(text); }
 
 void CommandConsole::AppendLog(const std::string& line) {
-    consolePrintHistory.Push(line);
+    ConsolePrintHistory().Push(line);
     consoleLogDirty = true;
 }
-RingBuffer<std::string>& CommandConsole::PrintHistory() { return consolePrintHistory; }
+RingBuffer<std::string>& CommandConsole::PrintHistory() { return ConsolePrintHistory(); }
 bool CommandConsole::IsLogDirty() { return consoleLogDirty; }
 void CommandConsole::ClearLogDirty() { consoleLogDirty = false; }
 

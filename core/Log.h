@@ -52,6 +52,10 @@ bool AreWarningsEnabled();
 /// Number of lines waiting in the print queue (for tests and shutdown checks).
 size_t PrintQueueSize();
 
+/// Tests only: empties the print queue, the error history and the console's print history, and
+/// opens both gates, as at program start. Any thread, while no other thread prints.
+void ResetLogForTests();
+
 namespace commands {
 /// The console commands' error print.
 void LogError(const std::string& text);
@@ -71,8 +75,8 @@ void ClearLogDirty();
 namespace Debug {
 /// Texts of the last 10 logged errors, oldest first. Pushed by every thread that logs an error,
 /// always under the print mutex; read it only through CopyErrorHistory or while holding
-/// LockErrorHistory().
-extern RingBuffer<std::string> errorHistory;
+/// LockErrorHistory(). Never destroyed, so it stays usable while static destructors run.
+extern RingBuffer<std::string>& errorHistory;
 /// Locks the print mutex, which guards errorHistory.
 std::unique_lock<std::mutex> LockErrorHistory();
 /// A consistent copy of errorHistory.

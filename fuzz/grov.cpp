@@ -6,8 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/EngineState.h"
-#include "core/Log.h"
+#include "fuzz/support/QuietEngine.h"
 #include "resources/GrovPack.h"
 
 namespace {
@@ -23,12 +22,7 @@ const std::string& ScratchPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        Orv::RegisterMainThread();
-        orv::SetErrorsEnabled(false);  // every broken input logs; keep the runs fast
-        return true;
-    }();
-    (void)ready;
+    orv::fuzz::QuietEngineOnce();
     {
         std::ofstream out(ScratchPath(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

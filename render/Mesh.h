@@ -16,9 +16,9 @@
 #include "core/Vector2.h"
 #include "core/Vector3.h"
 #include "core/Vector4.h"
+#include "gpu/VertexStructure.h"
 #include "gpu/memory/Buffer.h"
 #include "render/Vertex.h"
-#include "gpu/VertexStructure.h"
 #include "scene/Bounds.h"
 
 namespace orv {

@@ -133,29 +133,34 @@ void Mesh::ExtractVec4Attribute(uint8_t code, std::vector<Vector4>& out) const {
     ExtractAttribute(code, IsVec4Code(code), out);
 }
 
-// A channel past 9 gives no code of the kind, so nothing is extracted.
-std::vector<Vector3> Mesh::ExtractPositions(uint8_t channel) const {
-    std::vector<Vector3> out;
-    if (channel < kChannels) ExtractVec3Attribute(POSITION_0 + channel, out);
+namespace {
+
+// Channel `channel` of the kind starting at `firstCode` through one of the extractors; a channel
+// past 9 gives no code of the kind, so nothing is extracted.
+template <class T>
+std::vector<T> ExtractChannel(const Mesh& mesh, void (Mesh::*extract)(uint8_t, std::vector<T>&) const, uint8_t firstCode,
+                              uint8_t channel) {
+    std::vector<T> out;
+    if (channel < kChannels) (mesh.*extract)(static_cast<uint8_t>(firstCode + channel), out);
     return out;
+}
+
+}  // namespace
+
+std::vector<Vector3> Mesh::ExtractPositions(uint8_t channel) const {
+    return ExtractChannel(*this, &Mesh::ExtractVec3Attribute, POSITION_0, channel);
 }
 
 std::vector<Vector3> Mesh::ExtractNormals(uint8_t channel) const {
-    std::vector<Vector3> out;
-    if (channel < kChannels) ExtractVec3Attribute(NORMAL_0 + channel, out);
-    return out;
+    return ExtractChannel(*this, &Mesh::ExtractVec3Attribute, NORMAL_0, channel);
 }
 
 std::vector<Vector2> Mesh::ExtractUvs(uint8_t channel) const {
-    std::vector<Vector2> out;
-    if (channel < kChannels) ExtractVec2Attribute(UV_0 + channel, out);
-    return out;
+    return ExtractChannel(*this, &Mesh::ExtractVec2Attribute, UV_0, channel);
 }
 
 std::vector<Vector4> Mesh::ExtractColors(uint8_t channel) const {
-    std::vector<Vector4> out;
-    if (channel < kChannels) ExtractVec4Attribute(COLOR_0 + channel, out);
-    return out;
+    return ExtractChannel(*this, &Mesh::ExtractVec4Attribute, COLOR_0, channel);
 }
 
 // ---- Layout conversion ---------------------------------------------------------------------------

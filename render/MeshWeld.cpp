@@ -48,34 +48,48 @@ void FitCube(const uint8_t* vertices, uint32_t vertexCount, uint32_t stride, uin
 
 using Tree = octree<int, 8>;
 
-// Finds the octree leaf of each position, skipping the walk from the root when the position
-// lies well inside the leaf of the previous lookup: neighbouring corners of a triangle list are
-// mostly near each other. "Well inside" keeps a margin larger than the rounding of the octree's
-// box halving, so the skip never picks another leaf than the walk would. Nodes stay where they
-// are while entries are only inserted inside the cube, and a leaf that split has children.
+// Finds the octree leaf of each position. Neighbouring corners of a triangle list are mostly
+// near each other, so instead of walking from the root every time it climbs the path of the
+// previous lookup to the deepest node that still holds the position and walks down from there.
+// "Holds" keeps a margin larger than the rounding of the octree's box halving, so the walk
+// always ends in the leaf a walk from the root would reach. Nodes stay where they are while
+// entries are only inserted inside the cube (a leaf that split keeps its place, with children).
 class LeafFinder {
 public:
-    LeafFinder(const Tree& tree, const Vector3& low, const Vector3& high) : tree(tree) {
-        const float reach = std::fmax(std::fmax(std::fabs(low.x), std::fabs(high.x)),
-                                      std::fmax(std::fmax(std::fabs(low.y), std::fabs(high.y)),
-                                                std::fmax(std::fabs(low.z), std::fabs(high.z))));
+    explicit LeafFinder(Tree& tree) : tree(tree), path(size_t(tree.MaxDepth()) + 1) {
+        const Vector3& lo = tree.Lower();
+        const Vector3& hi = tree.Upper();
+        const float reach = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x),
+                                      std::fabs(hi.y), std::fabs(hi.z)});
         margin = reach * 1e-5f;
+        path[0] = {tree.Root(), lo, hi};
     }
 
-    const Tree::Node* Find(const Vector3& p) {
-        if (!(leaf && !leaf->children && Inside(p))) leaf = tree.FindLeaf(p, lo, hi);
-        return leaf;
+    /// The leaf `p` falls in; `p` lies inside the octree's cube.
+    Tree::Node* Find(const Vector3& p) {
+        while (depth > 0 && !Holds(path[depth], p)) --depth;
+        Vector3 lo = path[depth].lo, hi = path[depth].hi;
+        return tree.Descend(path[depth].node, lo, hi, depth, p,
+                            [&](Tree::Node* node, const Vector3& l, const Vector3& h, int d) {
+                                path[size_t(d)] = {node, l, h};
+                                depth = d;
+                            });
     }
 
 private:
-    bool Inside(const Vector3& p) const {
-        return (p.x > lo.x + margin) & (p.x < hi.x - margin) & (p.y > lo.y + margin) & (p.y < hi.y - margin) &
-               (p.z > lo.z + margin) & (p.z < hi.z - margin);
+    struct Level {
+        Tree::Node* node;
+        Vector3 lo, hi;
+    };
+
+    bool Holds(const Level& level, const Vector3& p) const {
+        return (p.x > level.lo.x + margin) & (p.x < level.hi.x - margin) & (p.y > level.lo.y + margin) &
+               (p.y < level.hi.y - margin) & (p.z > level.lo.z + margin) & (p.z < level.hi.z - margin);
     }
 
-    const Tree& tree;
-    const Tree::Node* leaf = nullptr;
-    Vector3 lo, hi;
+    Tree& tree;
+    std::vector<Level> path;  ///< the nodes of the last walk, root first
+    int depth = 0;            ///< where the last walk ended
     float margin = 0;
 };
 
@@ -134,7 +148,7 @@ void Mesh::CalcIndices(const uint8_t* vertices, uint32_t vertexCount, const uint
     Vector3 low, high;
     FitCube(vertices, vertexCount, stride, posOffset, low, high);
     Tree tree(low, high, 10);
-    LeafFinder finder(tree, low, high);
+    LeafFinder finder(tree);
     std::vector<uint8_t> unique;
     unique.reserve(uint64_t(n) * stride);
     auto* welded = new uint32_t[n];
@@ -146,10 +160,11 @@ void Mesh::CalcIndices(const uint8_t* vertices, uint32_t vertexCount, const uint
         int64_t id = -1;
         // A non-finite position has no place in the octree: such a vertex stays one of its own.
         const bool indexed = IsFinite(p);
-        if (indexed) id = FindEqual(finder.Find(p), p, vertex, unique.data(), stride);
+        Tree::Node* leaf = indexed ? finder.Find(p) : nullptr;
+        if (leaf) id = FindEqual(leaf, p, vertex, unique.data(), stride);
         if (id < 0) {
             id = uniqueCount++;
-            if (indexed) tree.Insert(static_cast<int>(id), p);
+            if (leaf && !tree.InsertIntoLeaf(leaf, static_cast<int>(id), p)) tree.Insert(static_cast<int>(id), p);
             unique.insert(unique.end(), vertex, vertex + stride);
         }
         welded[k] = static_cast<uint32_t>(id);

@@ -71,8 +71,11 @@ public:
     uint64_t FileSize() const { return fileSize_; }
 
     /// Packs the folder `source` into the pack file `output` (replaced when it exists). Folder
-    /// walks are sorted by name, so the same tree always gives the same bytes. Prints one
-    /// progress line per file to standard output. Returns false, after logging why, when the
+    /// walks are sorted by name, so the same tree always gives the same bytes. Files with an
+    /// entry in AssetConverters are stored converted under their own name (x.fbx holds M3R);
+    /// shader sources under "Shaders" are replaced by their compiled ".orvshader" form from the
+    /// folder "VK shader cache" beside `source` when that folder exists. Prints one progress
+    /// line per file to standard output. Returns false, after logging why, when the
     /// pack could not be written whole: then callers must not report success.
     static bool PackFolder(const std::string& source, const std::string& output);
 

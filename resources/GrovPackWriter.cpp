@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "core/Log.h"
+#include "core/Split.h"
+#include "core/StreamWriter.h"
+#include "resources/AssetConverters.h"
 #include "resources/FolderWalk.h"
 
 namespace orv {
@@ -22,10 +27,18 @@ void AppendLE(std::string& out, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-void WriteLE(std::ostream& out, uint64_t value, int bytes) {
+void WriteU32(StreamWriter& writer, uint64_t value) {
     std::string buffer;
-    AppendLE(buffer, value, bytes);
-    out.write(buffer.data(), bytes);
+    AppendLE(buffer, value, 4);
+    writer.write(buffer.data(), 4);
+}
+
+/// Overwrites the u32 at `position` and returns to where the writer was.
+void PatchU32(StreamWriter& writer, uint64_t position, uint64_t value) {
+    const uint64_t back = writer.tell();
+    writer.seek(position);
+    WriteU32(writer, value);
+    writer.seek(back);
 }
 
 /// The header as it is built: entries are appended with empty offsets, which are patched in
@@ -118,11 +131,11 @@ void WriteListings(GrovPack::PackTree& tree, HeaderBuilder& header) {
     header.Finish();
 }
 
-/// Writes one data record (u32 size, content) at `position` and advances it. A file that
-/// cannot be read whole, or of 4 GiB or more, keeps a record of the bytes actually written
-/// (size 0 when none), so the records after it stay where the header says.
-bool WriteRecord(std::ostream& out, const std::string& source, uint64_t& position) {
-    const uint64_t recordPosition = position;
+/// Writes one data record (u32 size, content) of the file at `source` at the writer's position.
+/// A file that cannot be read whole, or of 4 GiB or more, keeps a record of the bytes actually
+/// written (size 0 when none), so the records after it stay where the header says.
+bool CopyFileData(StreamWriter& writer, const std::string& source) {
+    const uint64_t recordPosition = writer.tell();
     std::error_code error;
     const uint64_t size = fs::file_size(source, error);
     std::ifstream in(source, std::ios::binary);
@@ -135,39 +148,80 @@ bool WriteRecord(std::ostream& out, const std::string& source, uint64_t& positio
         ok = false;
     }
     const uint64_t expected = ok ? size : 0;
-    WriteLE(out, expected, 4);
+    WriteU32(writer, expected);
     uint64_t copied = 0;
     std::vector<char> chunk(kCopyChunk);
     while (copied < expected) {
         in.read(chunk.data(), static_cast<std::streamsize>(std::min<uint64_t>(kCopyChunk, expected - copied)));
         const auto got = in.gcount();
         if (got <= 0) break;
-        out.write(chunk.data(), got);
+        writer.write(chunk.data(), static_cast<uint64_t>(got));
         copied += static_cast<uint64_t>(got);
     }
-    position = recordPosition + 4 + copied;
     if (copied != expected) {
         LogPackError("File '" + source + "' changed while it was packed; only " + std::to_string(copied) + " of " +
                      std::to_string(expected) + " bytes were packed.");
-        out.seekp(static_cast<std::streamoff>(recordPosition));
-        WriteLE(out, copied, 4);
-        out.seekp(static_cast<std::streamoff>(position));
+        PatchU32(writer, recordPosition, copied);
         ok = false;
     }
     return ok;
 }
 
+/// Writes a converted record: the converter writes the content after a 4-byte gap, which then
+/// receives the content's length.
+bool ConvertFileData(StreamWriter& writer, const AssetConverter& converter, const std::string& source) {
+    const uint64_t recordPosition = writer.tell();
+    writer.seek(recordPosition + 4);
+    converter.convert(source, writer);
+    const uint64_t end = writer.tell();
+    const uint64_t length = end - recordPosition - 4;
+    if (length >= kFourGiB) {
+        LogPackError("File '" + source + "' exceeds maximum file size of UINT32_MAX once converted");
+        PatchU32(writer, recordPosition, 0);
+        writer.seek(recordPosition + 4);  // the next record overwrites the converted bytes
+        return false;
+    }
+    PatchU32(writer, recordPosition, length);
+    return true;
+}
+
+/// For a shader source under "Shaders", its compiled form in the shader cache beside the packed
+/// folder ("VK shader cache/<path below Shaders>" with "shader" at the end of the name turned
+/// into "orvshader"); empty when there is no cache folder or the file is not a shader there.
+/// A cache folder that lacks the compiled file is reported, with a pause so the message is
+/// seen in the build's output, and the source is packed as it is.
+std::string FindCompiledShader(const GrovPack::PackTree& tree, const GrovPack::FileNode& file) {
+    if (GrovPack::FileNode::GetExtension(file.name) != "shader") return {};
+    const std::string relative = file.RelativePath();
+    const std::vector<std::string> pieces = Split(relative, '/', true);
+    const fs::path cache = fs::path(tree.rootPath) / ".." / "VK shader cache";
+    std::error_code error;
+    if (pieces.size() < 2 || pieces[0] != "Shaders" || !fs::is_directory(cache, error)) return {};
+    fs::path compiled = cache;
+    for (size_t i = 1; i < pieces.size(); ++i) compiled /= pieces[i];
+    std::string name = compiled.filename().string();
+    name.replace(name.size() - std::string_view("shader").size(), std::string_view::npos, "orvshader");
+    compiled.replace_filename(name);
+    if (fs::exists(compiled, error)) return compiled.string();
+    LogError("Shader '" + relative + "' does not exist within shader cache.  Rebuild shader cache and try again.");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    return {};
+}
+
 /// Writes every file's record in header order and points its entry at it.
-bool WriteRecords(GrovPack::PackTree& tree, HeaderBuilder& header, std::ostream& out) {
+bool WriteRecords(GrovPack::PackTree& tree, HeaderBuilder& header, StreamWriter& writer) {
     bool ok = true;
-    uint64_t position = header.Position();
     const size_t count = tree.files.size();
     for (size_t i = 0; i < count; ++i) {
         GrovPack::FileNode& file = tree.files[i];
-        header.PatchOffset(file.entryPosition, position);
-        // The one place that converts: FBX models (to M3R) and shader sources (from the shader
-        // cache) are not converted yet, so every file is packed as it is.
-        ok = WriteRecord(out, tree.FullPath(file), position) && ok;
+        header.PatchOffset(file.entryPosition, writer.tell());
+        const int converter = AssetConverters::Find(GrovPack::FileNode::GetExtension(file.name));
+        if (converter >= 0) {
+            ok = ConvertFileData(writer, AssetConverters::Get(converter), tree.FullPath(file)) && ok;
+        } else {
+            const std::string compiled = FindCompiledShader(tree, file);
+            ok = CopyFileData(writer, compiled.empty() ? tree.FullPath(file) : compiled) && ok;
+        }
         std::printf("%zu/%zu    |    %s\n", i + 1, count, file.RelativePath().c_str());
     }
     std::fflush(stdout);
@@ -192,6 +246,11 @@ std::string GrovPack::DirectoryNode::RelativePath() const {
 }
 
 std::string GrovPack::FileNode::RelativePath() const { return parent->RelativePath() + name; }
+
+std::string GrovPack::FileNode::GetExtension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
 
 namespace {
 /// Creates a node owned by `all` and lists it among its parent's `siblings`.
@@ -249,10 +308,13 @@ bool GrovPack::PackFolder(const std::string& sourceFolder, const std::string& ou
     }
     // The header goes in twice: first to reserve its bytes, then again once every record
     // offset is known. Its length does not change in between.
-    out.write(header.Bytes().data(), static_cast<std::streamsize>(header.Bytes().size()));
-    ok = WriteRecords(tree, header, out) && ok;
-    out.seekp(0);
-    out.write(header.Bytes().data(), static_cast<std::streamsize>(header.Bytes().size()));
+    {
+        StreamWriter writer(out);
+        writer.write(header.Bytes().data(), header.Bytes().size());
+        ok = WriteRecords(tree, header, writer) && ok;
+        writer.seek(0);
+        writer.write(header.Bytes().data(), header.Bytes().size());
+    }
     out.close();
     if (!out) {
         LogPackError("could not write '" + output.string() + "'.");

@@ -29,6 +29,8 @@ struct GrovPack::FileNode {
 
     /// Path below the pack root, for example "Shaders/Vertex/x.shader".
     std::string RelativePath() const;
+    /// The text after the last '.' of a file name; empty when there is no '.'.
+    static std::string GetExtension(const std::string& name);
 };
 
 /// Owns every node; node addresses stay fixed while nodes are added.

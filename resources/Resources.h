@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/ModelData.h"
+
 namespace orv {
 
 /// The engine's one door to resource files. A resource is named by a path relative to the
@@ -81,6 +83,12 @@ public:
 
     /// Text of a file on the disk (not a resource path), CR before LF dropped; empty on failure.
     static std::string ReadDiskText(const std::filesystem::path& path);
+
+    /// Reads an M3R model (see M3r.h) of `byteCount` bytes from `stream`, after seeking to
+    /// `offset` unless it is -1. A model that does not fit its byte count, a failed stream or an
+    /// index past its mesh's vertices is logged as an error and gives a model with no meshes.
+    /// Any thread.
+    static ModelData DecodeM3r(std::istream& stream, uint32_t byteCount, int64_t offset);
 };
 
 /// `bytes` as text with each CR directly followed by an LF dropped; other bytes unchanged.

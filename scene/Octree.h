@@ -127,6 +127,17 @@ public:
         ++insertionCount;
     }
 
+    /// Insert for a position whose leaf is already known (FindLeaf or Descend gave `leaf` for
+    /// it): when the leaf has room the entry goes straight in, as Insert would put it there, and
+    /// the result is true; otherwise nothing happens (Insert then splits or grows).
+    bool InsertIntoLeaf(Node* leaf, const T& value, const Vector3& position) {
+        if (leaf->children || !leaf->entries || leaf->count >= LeafSize || !IsFinite(position)) return false;
+        Append(leaf, Item{value, position});
+        if (leaf != root && leaf->count == 1 && emptiedLeaves > 0) --emptiedLeaves;
+        ++insertionCount;
+        return true;
+    }
+
     /// Removes the first entry with this value stored exactly at this position.
     bool Remove(const T& value, const Vector3& position) {
         Node* leaf = FindLeaf(position);
@@ -282,13 +293,22 @@ public:
     /// The same, with the node's box in `lo` and `hi` (left unchanged outside the cube).
     Node* FindLeaf(const Vector3& position, Vector3& lo, Vector3& hi) const {
         if (IsOutside(position)) return nullptr;
-        Node* node = root;
         lo = lower;
         hi = upper;
-        for (int depth = 0; depth != maxDepth && node->children; ++depth) {
+        return Descend(root, lo, hi, 0, position, [](Node*, const Vector3&, const Vector3&, int) {});
+    }
+
+    /// The walk of FindLeaf from `node`, whose box is [lo, hi] at `depth` levels below the root,
+    /// to the leaf (or maxDepth node) that `position` falls in; [lo, hi] becomes its box.
+    /// `onLevel(node, lo, hi, depth)` sees each node entered on the way. A walk that starts
+    /// below the root must start in a node that holds the position.
+    template <typename OnLevel>
+    Node* Descend(Node* node, Vector3& lo, Vector3& hi, int depth, const Vector3& position, OnLevel&& onLevel) const {
+        for (; depth != maxDepth && node->children; ++depth) {
             const int octant = Octant(position, lo, hi);
             ChildBox(octant, lo, hi);
             node = &node->children[octant];
+            onLevel(node, lo, hi, depth + 1);
         }
         return node;
     }

@@ -20,6 +20,9 @@ packages=(
   # tests and benchmarks, and the peers benchmarks and tests compare against
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libspng-dev libstb-dev libeigen3-dev
   libnanoflann-dev libbullet-dev libzip-dev
+  # assimp: the FBX reader's reference in tests and its peer in the benchmark; assimp-utils'
+  # `assimp export` made the committed FBX fixtures from OBJ models
+  libassimp-dev assimp-utils
   # meshoptimizer: the welding tests' oracle and the weld benchmark's peer; the engine never links it
   libmeshoptimizer-dev
   # JSON reader for the reflection tests (spirv-cross --reflect output)

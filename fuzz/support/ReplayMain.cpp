@@ -1,6 +1,8 @@
 // Replays fuzz inputs without libFuzzer: every file named on the command line, or found in a
 // folder named there, is fed once to LLVMFuzzerTestOneInput. Used by ctest to check that no
-// corpus file (seeds and former crashes) crashes, hangs or trips a sanitizer.
+// corpus file (seeds and former crashes) crashes, hangs or trips a sanitizer. Like libFuzzer it
+// calls LLVMFuzzerInitialize first, which silences standard output, so it reports on standard
+// error.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
@@ -25,6 +28,7 @@ int RunFile(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    LLVMFuzzerInitialize(&argc, &argv);
     int failures = 0, count = 0;
     for (int i = 1; i < argc; ++i) {
         std::filesystem::path arg(argv[i]);
@@ -41,7 +45,7 @@ int main(int argc, char** argv) {
             ++count;
         }
     }
-    std::printf("replayed %d inputs\n", count);
+    std::fprintf(stderr, "replayed %d inputs\n", count);
     if (count == 0) {
         std::fprintf(stderr, "no corpus inputs found\n");
         return 1;

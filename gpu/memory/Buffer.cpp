@@ -13,7 +13,8 @@
 #include "gpu/memory/Uploads.h"
 
 namespace Graphics {
-std::vector<BufferCommand> bufferCommands;
+// Never destroyed: handles released by static destructors at exit may still queue here.
+std::vector<BufferCommand>& bufferCommands = *new std::vector<BufferCommand>;
 }
 
 namespace vk {

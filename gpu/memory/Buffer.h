@@ -94,8 +94,8 @@ struct BufferCommand {
     uint8_t ownsPayload = 1;                ///< the payload is a heap block freed after the Write
 };
 
-/// Commands waiting for the next frame begin, in call order.
-extern std::vector<BufferCommand> bufferCommands;
+/// Commands waiting for the next frame begin, in call order. Never destroyed.
+extern std::vector<BufferCommand>& bufferCommands;
 
 /// Creates a buffer of `size` bytes and `type` (see BufferType) in `buffer`'s resource: at once,
 /// or queued behind the pending release of its previous VkBuffer. Fatal: null buffer ("Buffer

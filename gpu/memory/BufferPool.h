@@ -63,11 +63,13 @@ public:
     uint32_t SlotCount() const { return static_cast<uint32_t>(entries.size()); }
     uint32_t WordCount() const { return occupancy.WordCount(); }
 
-    /// Frees every slot's buffer and copy (engine shutdown); the pool is not used afterwards.
+    /// Frees every slot's buffer and copy (engine shutdown) and leaves the pool empty, with no
+    /// slot taken; Init sizes it again for a new device.
     void Clear() {
         for (Entry* entry : entries)
             if (!entry->buffer.IsNull()) Graphics::FreeBuffer(&entry->buffer);
         DeleteEntries();
+        occupancy = SlotBitmap{};
     }
 
     int32_t growthStep = 10;  ///< slots added when full (before rounding up to 16)

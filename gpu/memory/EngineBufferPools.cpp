@@ -4,9 +4,12 @@
 
 namespace Graphics {
 
-orv::BufferPool<MatrixSlot> spareMatrixPool{MatrixSlot{}};
-orv::BufferPool<MatrixSlot> transformPool{MatrixSlot::Identity()};
-orv::BufferPool<LightingSlot> lightingPool{LightingSlot{}};
+// Never destroyed: after a failed start-up shutdown never clears them, and destroying their
+// buffers while static destructors run would reach state that is already gone. The process's
+// end returns their memory.
+orv::BufferPool<MatrixSlot>& spareMatrixPool = *new orv::BufferPool<MatrixSlot>(MatrixSlot{});
+orv::BufferPool<MatrixSlot>& transformPool = *new orv::BufferPool<MatrixSlot>(MatrixSlot::Identity());
+orv::BufferPool<LightingSlot>& lightingPool = *new orv::BufferPool<LightingSlot>(LightingSlot{});
 
 void InitBufferPools() {
     spareMatrixPool.Init(16, 0);

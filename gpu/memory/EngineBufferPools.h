@@ -1,5 +1,6 @@
 #pragma once
-// The engine's per-object uniform slot pools, made with the first window.
+// The engine's per-object uniform slot pools, made with the first window. Never destroyed: they
+// end with the process (ClearBufferPools frees their buffers at shutdown).
 #include <cstdint>
 
 #include "gpu/memory/BufferPool.h"
@@ -27,11 +28,11 @@ struct LightingSlot {
 static_assert(sizeof(MatrixSlot) == 64 && sizeof(LightingSlot) == 4112);
 
 /// Spare matrix slots (zero matrices; never handed out).
-extern orv::BufferPool<MatrixSlot> spareMatrixPool;
+extern orv::BufferPool<MatrixSlot>& spareMatrixPool;
 /// One slot per drawing transform (identity matrices).
-extern orv::BufferPool<MatrixSlot> transformPool;
+extern orv::BufferPool<MatrixSlot>& transformPool;
 /// One slot per lit renderable; made only when the engine has a lighting engine.
-extern orv::BufferPool<LightingSlot> lightingPool;
+extern orv::BufferPool<LightingSlot>& lightingPool;
 
 /// Sizes the pools: 16 spare, 500 transform and (with lighting available) 500 lighting slots.
 void InitBufferPools();

@@ -16,7 +16,7 @@ uint64_t BlockBit(uint32_t block) { return uint64_t(1) << (63 - block % 64); }
 
 MemoryPool::MemoryPool(PoolAllocator& owner, uint32_t size, uint32_t blockSize, uint16_t index, uint8_t type,
                        const VkMemoryRequirements& requirements)
-    : index(index), size(size), blockSize(blockSize), wordCount(size / blockSize / 64), type(type),
+    : index(index), size(size), blockSize(blockSize), wordCount(blockSize ? size / blockSize / 64 : 0), type(type),
       requirements(requirements), owner(&owner) {
     Init();
 }
@@ -70,7 +70,7 @@ std::optional<uint32_t> MemoryPool::FindRun(const std::vector<uint64_t>& bitmap,
 
 MemoryAllocation MemoryPool::FindFreeRun(uint32_t requestSize) {
     if (!memoryHeld) AcquireMemory();
-    if (!memoryHeld) return MemoryAllocation::None(type);
+    if (!memoryHeld || wordCount == 0) return MemoryAllocation::None(type);
     const uint32_t needed = std::max<uint32_t>(1, (uint64_t(requestSize) + blockSize - 1) / blockSize);
     const std::optional<uint32_t> first = FindRun(bitmap, needed);
     if (!first) return MemoryAllocation::None(type);

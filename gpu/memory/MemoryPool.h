@@ -13,8 +13,8 @@ namespace vk {
 class PoolAllocator;
 
 /// A pool of one buffer type. Block b is bit 63 − (b mod 64) of word b / 64 (the most
-/// significant bit of a word is its first block); 1 = used. A pool with fewer than 64 blocks has
-/// no bitmap word and never serves a request.
+/// significant bit of a word is its first block); 1 = used. A pool with fewer than 64 blocks (or
+/// a block size of 0) has no bitmap word and never serves a request.
 class MemoryPool {
 public:
     /// Fills the record and runs Init: bitmap, pool buffer (none for image memory) and memory.

@@ -103,6 +103,9 @@ protected:
         Orv::ResetEngineStateForTests();
         Orv::RegisterMainThread();
         Orv::ClearCheckpoints();
+        // The writer's state as at program start, whatever an earlier test left.
+        orv::CrashLog::SetFatalMessage("no exception");
+        orv::CrashLog::ClearPendingFatalForTests();
         std::memset(orv::CrashLog::gpuName, 0, sizeof orv::CrashLog::gpuName);
     }
 

@@ -107,13 +107,17 @@ TEST_F(StreamReaderTest, PackEntryWindowKeepsReadsInsideTheEntry) {
     EXPECT_EQ(Read(reader, 4, 4), Pattern(1000, 4));
     EXPECT_EQ(reader.tell(), 4u);
 
-    reader.seek(8);
-    std::vector<uint8_t> buffer(4, 0xEE);
-    EXPECT_EQ(reader.read(buffer.data(), 4), 2u);
-    EXPECT_TRUE(NewestLineHas(kOutOfBounds));
-    EXPECT_EQ(buffer, (std::vector<uint8_t>{PatternByte(1008), PatternByte(1009), 0xEE, 0xEE}))
-        << "bytes past the window are not read, and not written";
-    EXPECT_EQ(reader.tell(), 10u);
+    // Asking for one byte past the entry, and for two: the two bytes left, nothing after them.
+    for (uint64_t count : {3u, 4u}) {
+        SCOPED_TRACE(count);
+        reader.seek(8);
+        std::vector<uint8_t> buffer(4, 0xEE);
+        EXPECT_EQ(reader.read(buffer.data(), count), 2u);
+        EXPECT_TRUE(NewestLineHas(kOutOfBounds));
+        EXPECT_EQ(buffer, (std::vector<uint8_t>{PatternByte(1008), PatternByte(1009), 0xEE, 0xEE}))
+            << "bytes past the window are not read, and not written";
+        EXPECT_EQ(reader.tell(), 10u);
+    }
 }
 
 TEST_F(StreamReaderTest, HugeCountsAreCutWithoutWrapping) {

@@ -1,9 +1,13 @@
 // The worker pool: ids, completion, collection, shutdown with work outstanding, and a work item
-// that throws. Run under ThreadSanitizer as well; nothing here waits on a clock.
+// that throws. Run under ThreadSanitizer as well; no assertion waits on a clock. A watchdog ends
+// the program when a test stops making progress, so a missed wake-up fails in seconds instead
+// of hanging until ctest's timeout.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <mutex>
@@ -109,6 +113,40 @@ namespace {
 
 using namespace taskrecords;
 
+// Ends the process with a message naming the test when the test has not finished within
+// `limit`: a wake-up the pool missed leaves a wait that nothing ends. Not a timing assertion:
+// the limit is far above any test's run time even under ThreadSanitizer, and only a hang reaches
+// it. The process has to end: the hung thread cannot be interrupted.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit) : thread([this, limit] { Watch(limit); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+
+private:
+    void Watch(std::chrono::seconds limit) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (changed.wait_for(lock, limit, [this] { return finished; })) return;
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::fprintf(stderr, "%s.%s has not finished after %lld s: a worker or waiter missed a wake-up.\n",
+                     test ? test->test_suite_name() : "?", test ? test->name() : "?",
+                     static_cast<long long>(limit.count()));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;
+    std::thread thread;  // last: starts once the members it reads exist
+};
+
 class TaskTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -143,6 +181,7 @@ protected:
     }
 
     bool started = false;
+    Watchdog watchdog{std::chrono::seconds(20)};  // covers SetUp, the body and TearDown
 };
 
 TEST_F(TaskTest, IdsCountFromZeroAcrossRecordTypes) {

@@ -154,9 +154,13 @@ TEST_P(PoolAllocatorTest, GrownImagePoolsKeepTheImageAlignment) {
     // whose plain block size (1 MiB / 512) would be below the alignment.
     const VkMemoryRequirements image{20 * 1024, 4096, 1};
     vk::ImagePlacement placed;
-    for (int i = 0; i < 60 && placed.allocation.poolIndex != 1; ++i) placed = allocator->AllocateImage(image);
+    const auto poolsOfFirstList = [&] { return allocator->ImageLists().empty() ? 0 : allocator->ImageLists()[0].size(); };
+    for (int i = 0; i < 60 && poolsOfFirstList() < 2; ++i) placed = allocator->AllocateImage(image);
+    ASSERT_EQ(poolsOfFirstList(), 2u);
+    const uint32_t grownBlock = allocator->ImageLists()[0][1].blockSize;
+    EXPECT_GE(grownBlock, 4096u) << "a block holds at least one alignment unit";
+    EXPECT_EQ(grownBlock % 4096, 0u);
     ASSERT_EQ(placed.allocation.poolIndex, 1);
-    EXPECT_EQ(allocator->ImageLists()[0][1].blockSize % 4096, 0u);
     EXPECT_EQ(placed.offset % 4096, 0u);
 }
 

@@ -403,6 +403,16 @@ TEST_F(MeshTest, ConversionUnindexesTheTrianglesAndZeroesMissingAttributes) {
     EXPECT_EQ(LastError(), "Mesh::ToVertexStructure() is currently very unsafe due to VertexStructure.Stride() being "
                            "untrustworthy because padding exists");
 
+    // A target declaring more bytes than its attributes take: the upload reads whole strides,
+    // all inside the converted array.
+    const VertexStructure padded(40, {orv::POSITION_0, orv::COLOR_0});
+    sptr<Mesh*> spacious = mesh->ToVertexStructure(&padded);
+    ASSERT_TRUE(spacious);
+    EXPECT_EQ(spacious->stride, 40);
+    spacious->Apply(false);
+    EXPECT_EQ(FakeMeshBuffers::written.size(), 24u);  // the index buffer's write came last
+    EXPECT_EQ(FakeMeshBuffers::log[0], "create 0 240");
+
     // The same layout: an applied copy. No triangles: the layout only.
     sptr<Mesh*> same = mesh->ToVertexStructure(nullptr);
     ASSERT_TRUE(same);

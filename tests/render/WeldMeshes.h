@@ -10,15 +10,12 @@
 
 namespace orv::test {
 
-/// A `columns` × `rows` grid of quads over `size` units, two triangles per quad: every inner
-/// grid point appears six times with equal bytes.
-inline std::vector<Vertex> GridTriangles(uint32_t columns, uint32_t rows, float size) {
+/// Two triangles per cell of a `columns` × `rows` grid of corners `at(x, y)`, x in
+/// 0..columns, y in 0..rows: every inner corner appears six times.
+template <class Corner>
+std::vector<Vertex> CellTriangles(uint32_t columns, uint32_t rows, Corner&& at) {
     std::vector<Vertex> out;
     out.reserve(size_t(columns) * rows * 6);
-    auto at = [&](uint32_t x, uint32_t y) {
-        const float u = float(x) / float(columns), v = float(y) / float(rows);
-        return Vertex({u * size, v * size, 0}, {u, v}, {0, 0, 1});
-    };
     for (uint32_t y = 0; y < rows; ++y)
         for (uint32_t x = 0; x < columns; ++x)
             for (auto [dx, dy] : {std::pair{0u, 0u}, {1u, 0u}, {1u, 1u}, {0u, 0u}, {1u, 1u}, {0u, 1u}})
@@ -26,21 +23,23 @@ inline std::vector<Vertex> GridTriangles(uint32_t columns, uint32_t rows, float 
     return out;
 }
 
-/// A UV sphere of `rings` × `segments` quads: the seam repeats positions with another u, and
+/// A flat grid over `size` units (z = 0): equal corners are equal in every byte.
+inline std::vector<Vertex> GridTriangles(uint32_t columns, uint32_t rows, float size) {
+    return CellTriangles(columns, rows, [&](uint32_t x, uint32_t y) {
+        const float u = float(x) / float(columns), v = float(y) / float(rows);
+        return Vertex({u * size, v * size, 0}, {u, v}, {0, 0, 1});
+    });
+}
+
+/// A UV sphere of `rings` × `segments` cells: the seam repeats positions with another u, and
 /// the poles repeat one position with many u, so equal positions are not always one vertex.
 inline std::vector<Vertex> SphereTriangles(uint32_t rings, uint32_t segments, float radius) {
-    std::vector<Vertex> out;
-    auto at = [&](uint32_t ring, uint32_t segment) {
+    return CellTriangles(segments, rings, [&](uint32_t segment, uint32_t ring) {
         const float theta = float(M_PI) * float(ring) / float(rings);
         const float phi = 2.0f * float(M_PI) * float(segment) / float(segments);
         const Vector3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
         return Vertex(n * radius, {float(segment) / float(segments), float(ring) / float(rings)}, n);
-    };
-    for (uint32_t r = 0; r < rings; ++r)
-        for (uint32_t s = 0; s < segments; ++s)
-            for (auto [dr, ds] : {std::pair{0u, 0u}, {1u, 0u}, {1u, 1u}, {0u, 0u}, {1u, 1u}, {0u, 1u}})
-                out.push_back(at(r + dr, s + ds));
-    return out;
+    });
 }
 
 /// `count` picks from a pool of `distinct` random vertices; a third of the pool shares its

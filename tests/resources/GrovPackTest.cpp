@@ -218,6 +218,23 @@ TEST_F(GrovPackTest, RefusesPacksWithBadHeaders) {
     EXPECT_TRUE(OpenBytes(good));
 }
 
+// A record must lie wholly in the file: its 4-byte size field, then that many bytes. The bound
+// is exact, so a record claiming one byte more than the file holds is refused.
+TEST_F(GrovPackTest, RecordSizeIsBoundedByTheBytesAfterItsSizeField) {
+    const struct {
+        uint32_t claimed;
+        int64_t found;
+    } cases[] = {{4, 29}, {5, 29}, {6, -1}, {9, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.claimed);
+        auto pack = OpenBytes(Prologue(25) + EntryBytes(1, 25, "a") + "\x03" + LE(c.claimed, 4) + "12345");
+        ASSERT_TRUE(pack);
+        uint32_t size = 0;
+        EXPECT_EQ(pack->FindFile("a", size), c.found);
+        EXPECT_EQ(pack->List("", false).size(), c.found < 0 ? 0u : 1u);
+    }
+}
+
 // Packs that open but lie: every lookup answers "not found" or an empty list, never reads
 // outside the file and never loops.
 TEST_F(GrovPackTest, HostilePacksGiveNotFoundNeverACrash) {

@@ -3,6 +3,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/runtime/InputFixture.h"
 
 namespace {
@@ -119,18 +121,32 @@ TEST_F(KeyboardMouse, HeldLetterFollowsAlphabetSpaceAndShift) {
 
 TEST_F(KeyboardMouse, HeldLetterRepeatsEveryPointThreeSecondsPlusAFrame) {
     AddWindow(0);
-    // Quarter-second frames: produced at once; the 0.3 s countdown starts on the next frame and
-    // the frame after it runs out produces the letter again, whose own frame counts down too.
-    const struct {
+    struct Poll {
         bool held;
         uint8_t typed;
-    } frames[] = {{true, 'a'}, {true, 0},  {true, 0},   {true, 'a'}, {true, 0},
-                  {true, 'a'}, {true, 0},  {false, 0},  {true, 'a'}, {true, 0}};
-    for (size_t i = 0; i < std::size(frames); ++i) {
-        if (frames[i].held) source.heldKeys = {GLFW_KEY_A};
-        else source.heldKeys.clear();
-        Frame(0.25);
-        EXPECT_EQ(Input::GetTypedChar(), frames[i].typed) << "frame " << i;
+    };
+    // Produced at once; the 0.3 s countdown starts on the next frame and the frame after it runs
+    // out produces the letter again, whose own frame counts down too. Quarter-second frames tell
+    // 0.3 from any delay up to 0.25 s; 0.2 s frames tell it from 0.5 s and longer.
+    const struct {
+        double seconds;
+        std::vector<Poll> frames;
+    } cases[] = {
+        {0.25, {{true, 'a'}, {true, 0}, {true, 0}, {true, 'a'}, {true, 0},
+                {true, 'a'}, {true, 0}, {false, 0}, {true, 'a'}, {true, 0}}},
+        {0.2, {{true, 'a'}, {true, 0}, {true, 0}, {true, 'a'}, {true, 0},
+               {true, 'a'}, {true, 0}, {true, 'a'}, {false, 0}, {true, 'a'}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        source.heldKeys.clear();
+        Frame(c.seconds);  // nothing held: the countdown starts over
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            if (c.frames[i].held) source.heldKeys = {GLFW_KEY_A};
+            else source.heldKeys.clear();
+            Frame(c.seconds);
+            EXPECT_EQ(Input::GetTypedChar(), c.frames[i].typed) << "frame " << i;
+        }
     }
     EXPECT_EQ(Input::GetTypedChar(99), 0xFF);
 }

@@ -76,6 +76,8 @@ TEST(RoomGeometry, TileCellsBecomeFlags) {
         {"4", ShortcutEntrance}, {"7", 0},    {"0,1", VerticalPole}, {"0,2", HorizontalPole},
         {"0,3", Shortcut}, {"0,4", RoomExit}, {"0,5", Den},       {"0,6,7,8,11", 0},    {"2,3", 0x0420},
         {"4,4,5", 0x0046}, {"0,9,10", 0x0180}, {"257", Solid},     {"1,x", Solid},
+        // Feature values 9 and 10 apart, by their bits: only together they cannot tell a swap.
+        {"0,9", 0x0100},  {"0,10", 0x0080},
         // Values by the line-reader rule and stream reading: an empty value before ',' reads
         // as 0, a trailing ',' adds nothing, the longest numeric prefix counts.
         {"0,,1", VerticalPole}, {",1", VerticalPole}, {"1,", Solid}, {"0000000001", Solid},

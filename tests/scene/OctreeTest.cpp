@@ -184,6 +184,34 @@ TEST_F(OctreeTest, NinthEntrySplitsTheLeafByOctant) {
     EXPECT_EQ(tree.Root()->children[7].parent, tree.Root());
 }
 
+TEST_F(OctreeTest, InsertingIntoAKnownLeafBuildsTheSameTreeAsInsert) {
+    std::mt19937 rng(77);
+    std::vector<Point> pts = MakePoints(rng, 3000, 90.0f);  // inside the cube: no growth
+    Tree plain(Vector3(-100, -100, -100), Vector3(100, 100, 100));
+    Tree direct(Vector3(-100, -100, -100), Vector3(100, 100, 100));
+    size_t refused = 0;
+    for (const Point& pt : pts) {
+        plain.Insert(pt.value, pt.p);
+        Vector3 lo, hi;
+        Tree::Node* leaf = direct.FindLeaf(pt.p, lo, hi);
+        ASSERT_NE(leaf, nullptr);
+        if (!direct.InsertIntoLeaf(leaf, pt.value, pt.p)) {  // a full leaf: Insert splits it
+            ++refused;
+            EXPECT_GE(leaf->count, 8u);  // or a maxDepth leaf, which only Insert grows
+            direct.Insert(pt.value, pt.p);
+        }
+    }
+    EXPECT_GT(refused, 0u);
+    EXPECT_EQ(direct.InsertionCount(), plain.InsertionCount());
+    EXPECT_EQ(CountEntries(direct), pts.size());
+    for (const Point& pt : pts) {
+        const Tree::Node* a = plain.FindLeaf(pt.p);
+        const Tree::Node* b = direct.FindLeaf(pt.p);
+        ASSERT_EQ(a->count, b->count);
+        for (uint32_t i = 0; i < a->count; ++i) EXPECT_EQ(a->entries[i].value, b->entries[i].value);
+    }
+}
+
 TEST_F(OctreeTest, FacesPlanesAndOctants) {
     const Vector3 lo(-100, -100, -100), hi(100, 100, 100);
     EXPECT_EQ(Tree::Octant(Vector3(0, 0, 0), lo, hi), 7);

@@ -85,7 +85,10 @@ void HostBuffer::Fill(float value) {
 }
 
 void GpuTestContext::SetUp() {
+    // An earlier test's device teardown marked the engine terminated.
+    Orv::ResetEngineStateForTests();
     Orv::RegisterMainThread();
+    validationErrorsBefore = ValidationErrorCount();  // the count is process-wide
     Config::ResetForTests();
     Config::Set("vulkanValidationLayers", "1");
     vk::SetValidationMessageHook(ReportValidationMessage);
@@ -95,7 +98,7 @@ void GpuTestContext::SetUp() {
 
 void GpuTestContext::TearDown() {
     ResetEngineState();
-    EXPECT_EQ(ValidationErrorCount(), 0u);
+    EXPECT_EQ(ValidationErrorCount(), validationErrorsBefore);
 }
 
 void GpuTestContext::ResetEngineState() {

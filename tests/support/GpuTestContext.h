@@ -118,6 +118,7 @@ public:
     const WhiteTexture& White();
 
 private:
+    uint32_t validationErrorsBefore = 0;  ///< process-wide count when the test began
     void RecordReadback(orv::Window& window, VkCommandBuffer cmd);
     void DestroyOwnObjects();
 

@@ -1,0 +1,208 @@
+// Chunk meshing. The blocks are turned into one 32-bit solid mask per row of x (a row being one
+// (y, z) pair), padded by the neighbours' facing layers; a block's faces toward non-solid
+// neighbours are then a few shifts and masks per row, and the passes touch only blocks that
+// show a face. Faces come out in block index order (x fastest), per block +y, -y, -x, +x, +z,
+// -z.
+#include "apps/voxelgame/BlockRegistry.h"
+#include "apps/voxelgame/Chunk.h"
+#include "apps/voxelgame/World.h"
+#include "core/Log.h"
+
+namespace dravmoor {
+
+namespace {
+
+constexpr uint32_t kSide = 32;
+constexpr uint32_t kLayer = kSide * kSide;
+
+/// Solid masks of the chunk's rows and of the neighbouring rows around them: rows[z + 1][y + 1]
+/// holds bit x for block (x, y, z); the rows at y or z = -1 and 32 come from the neighbours.
+/// xEdges[z][y] bit 0: the -x neighbour's cell of that row is solid; bit 1: the +x one.
+struct SolidMasks {
+    uint32_t rows[kSide + 2][kSide + 2];
+    uint8_t xEdges[kSide][kSide];
+};
+
+/// Faces of row (y, z) of `masks` toward non-solid neighbours, by direction.
+struct RowFaces {
+    uint32_t dir[6];
+    uint32_t any;
+};
+
+RowFaces FacesOfRow(const SolidMasks& masks, uint32_t y, uint32_t z) {
+    const uint32_t s = masks.rows[z + 1][y + 1];
+    const uint32_t negX = masks.xEdges[z][y] & 1u;
+    const uint32_t posX = (masks.xEdges[z][y] >> 1) & 1u;
+    RowFaces faces;
+    faces.dir[0] = s & ~masks.rows[z + 1][y + 2];
+    faces.dir[1] = s & ~masks.rows[z + 1][y];
+    faces.dir[2] = s & ~((s << 1) | negX);
+    faces.dir[3] = s & ~((s >> 1) | (posX << 31));
+    faces.dir[4] = s & ~masks.rows[z + 2][y + 1];
+    faces.dir[5] = s & ~masks.rows[z][y + 1];
+    faces.any = faces.dir[0] | faces.dir[1] | faces.dir[2] | faces.dir[3] | faces.dir[4] | faces.dir[5];
+    return faces;
+}
+
+// The rare ids: past the table (the registry logs and answers air) or of a model the mesher
+// cannot draw (logged here). Neither is solid.
+void ReportRareBlock(uint16_t id, uint8_t meshClass) {
+    if (meshClass == MeshClass_OutOfRange)
+        GetBlockInfo(id);
+    else if (meshClass == MeshClass_UnknownModel)
+        LogError("Chunk mesh generator ran into an unrecognized model type.");
+}
+
+/// Solid mask of 32 ids; reports the rare ones when `reportRare`.
+uint32_t SolidMaskOf(const uint16_t* ids, size_t step, const uint8_t* classes, bool reportRare) {
+    uint32_t mask = 0;
+    uint32_t rare = 0;
+    for (uint32_t x = 0; x < kSide; ++x) {
+        const uint8_t meshClass = classes[ids[x * step]];
+        mask |= uint32_t(meshClass == MeshClass_Cube) << x;
+        rare |= meshClass >> 1;
+    }
+    if (rare && reportRare)
+        for (uint32_t x = 0; x < kSide; ++x) ReportRareBlock(ids[x * step], classes[ids[x * step]]);
+    return mask;
+}
+
+/// Out-of-range border ids are looked up like the chunk's own (logged, then air); an unknown
+/// model there is merely not solid.
+uint32_t BorderMaskOf(const uint16_t* ids, const uint8_t* classes) {
+    uint32_t mask = 0;
+    for (uint32_t x = 0; x < kSide; ++x) {
+        const uint8_t meshClass = classes[ids[x]];
+        if (meshClass == MeshClass_OutOfRange) GetBlockInfo(ids[x]);
+        mask |= uint32_t(meshClass == MeshClass_Cube) << x;
+    }
+    return mask;
+}
+
+void BuildSolidMasks(const uint16_t* blocks, const uint16_t* border, SolidMasks& masks) {
+    const uint8_t* classes = GetMeshClasses();
+    std::fill(&masks.rows[0][0], &masks.rows[0][0] + (kSide + 2) * (kSide + 2), 0u);
+    for (uint32_t z = 0; z < kSide; ++z)
+        for (uint32_t y = 0; y < kSide; ++y) masks.rows[z + 1][y + 1] = SolidMaskOf(blocks + z * kLayer + y * kSide, 1, classes, true);
+
+    // Layers: 0 +y and 1 -y at x * 32 + z; 2 -x and 3 +x at z * 32 + y; 4 +z and 5 -z at x * 32 + y.
+    uint16_t column[kSide];
+    for (uint32_t z = 0; z < kSide; ++z) {
+        for (uint32_t x = 0; x < kSide; ++x) column[x] = border[0 * kLayer + x * kSide + z];
+        masks.rows[z + 1][kSide + 1] = BorderMaskOf(column, classes);
+        for (uint32_t x = 0; x < kSide; ++x) column[x] = border[1 * kLayer + x * kSide + z];
+        masks.rows[z + 1][0] = BorderMaskOf(column, classes);
+    }
+    for (uint32_t y = 0; y < kSide; ++y) {
+        for (uint32_t x = 0; x < kSide; ++x) column[x] = border[4 * kLayer + x * kSide + y];
+        masks.rows[kSide + 1][y + 1] = BorderMaskOf(column, classes);
+        for (uint32_t x = 0; x < kSide; ++x) column[x] = border[5 * kLayer + x * kSide + y];
+        masks.rows[0][y + 1] = BorderMaskOf(column, classes);
+    }
+    for (uint32_t z = 0; z < kSide; ++z) {
+        const uint32_t negXByY = BorderMaskOf(border + 2 * kLayer + z * kSide, classes);
+        const uint32_t posXByY = BorderMaskOf(border + 3 * kLayer + z * kSide, classes);
+        for (uint32_t y = 0; y < kSide; ++y)
+            masks.xEdges[z][y] = uint8_t(((negXByY >> y) & 1u) | (((posXByY >> y) & 1u) << 1));
+    }
+}
+
+}  // namespace
+
+void Chunk::AppendFaceVertices(const MeshPart& part, Vertex* vertices, uint32_t firstVertex,
+                               const orv::Vector3& position) {
+    for (uint32_t corner = 0; corner < MeshPart::VertexCount(); ++corner) {
+        Vertex vertex = part.vertices[corner];
+        vertex.position = vertex.position + position;
+        vertices[firstVertex + corner] = vertex;
+    }
+}
+
+void Chunk::AppendFaceIndices(const MeshPart& part, uint32_t* indices, uint32_t firstIndex, uint32_t baseVertex) {
+    for (uint32_t i = 0; i < MeshPart::IndexCount(); ++i) indices[firstIndex + i] = part.indices[i] + baseVertex;
+}
+
+void Chunk::CopyBorderLayers(uint16_t* border, bool withNeighbours) const {
+    if (!withNeighbours) {
+        std::fill(border, border + 6 * kLayer, uint16_t(0));
+        return;
+    }
+    struct Side {
+        orv::Vector3Int offset;
+        uint32_t (*cell)(uint32_t a, uint32_t b);  // neighbour block index of layer cell a * 32 + b
+    };
+    static constexpr Side kSides[6] = {
+        {{0, 1, 0}, [](uint32_t x, uint32_t z) { return z * kLayer + x; }},
+        {{0, -1, 0}, [](uint32_t x, uint32_t z) { return z * kLayer + 31 * kSide + x; }},
+        {{-1, 0, 0}, [](uint32_t z, uint32_t y) { return z * kLayer + y * kSide + 31; }},
+        {{1, 0, 0}, [](uint32_t z, uint32_t y) { return z * kLayer + y * kSide; }},
+        {{0, 0, 1}, [](uint32_t x, uint32_t y) { return y * kSide + x; }},
+        {{0, 0, -1}, [](uint32_t x, uint32_t y) { return 31 * kLayer + y * kSide + x; }},
+    };
+    for (int d = 0; d < 6; ++d) {
+        const Side& side = kSides[d];
+        Chunk* neighbour = GetChunk(coords.x + side.offset.x, coords.y + side.offset.y, coords.z + side.offset.z);
+        uint16_t* layer = border + d * kLayer;
+        std::lock_guard<std::mutex> lock(neighbour->borderMutex);
+        if (neighbour->pristine) {
+            std::fill(layer, layer + kLayer, uint16_t(0));
+            continue;
+        }
+        for (uint32_t a = 0; a < kSide; ++a)
+            for (uint32_t b = 0; b < kSide; ++b) layer[a * kSide + b] = neighbour->blocks[side.cell(a, b)];
+    }
+}
+
+void Chunk::GenerateMesh(bool withNeighbours) {
+    if (sizeX != kSide || sizeY != kSide || sizeZ != kSide) {
+        LogError("Chunk mesh generator only meshes chunks of 32 x 32 x 32 blocks.");
+        mesh->Clear();
+        return;
+    }
+    if (pristine) {  // all air: no face, and its untouched pages stay unread
+        mesh->Clear();
+        return;
+    }
+    uint16_t border[6 * kLayer];
+    CopyBorderLayers(border, withNeighbours);
+    SolidMasks masks;
+    BuildSolidMasks(blocks, border, masks);
+
+    uint32_t faceCount = 0;
+    for (uint32_t z = 0; z < kSide; ++z)
+        for (uint32_t y = 0; y < kSide; ++y) {
+            const RowFaces faces = FacesOfRow(masks, y, z);
+            if (faces.any)
+                for (uint32_t mask : faces.dir) faceCount += uint32_t(__builtin_popcount(mask));
+        }
+
+    mesh->Clear();
+    if (faceCount == 0) return;
+
+    const uint32_t vertexCount = faceCount * MeshPart::VertexCount();
+    const uint32_t indexCount = faceCount * MeshPart::IndexCount();
+    // Raw storage: every vertex is written below, so none is initialised first. The mesh takes
+    // both arrays over.
+    auto* vertexBytes = new uint8_t[size_t(vertexCount) * sizeof(Vertex)];
+    auto* vertices = reinterpret_cast<Vertex*>(vertexBytes);
+    auto* indices = new uint32_t[indexCount];
+    uint32_t written = 0;
+    for (uint32_t z = 0; z < kSide; ++z)
+        for (uint32_t y = 0; y < kSide; ++y) {
+            const RowFaces faces = FacesOfRow(masks, y, z);
+            for (uint32_t any = faces.any; any; any &= any - 1) {
+                const uint32_t x = uint32_t(__builtin_ctz(any));
+                const orv::Vector3 position{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+                for (int d = 0; d < 6; ++d) {
+                    if (!((faces.dir[d] >> x) & 1u)) continue;
+                    AppendFaceVertices(faceTemplates[d], vertices, written * 4, position);
+                    AppendFaceIndices(faceTemplates[d], indices, written * 6, written * 4);
+                    ++written;
+                }
+            }
+        }
+    mesh->SetCustomVertices(vertexBytes, vertexCount, &vertexLayout);
+    mesh->MoveIndices(indices, indexCount);
+}
+
+}  // namespace dravmoor
