@@ -37,7 +37,15 @@ struct HostCopy {
     HostCopy& operator=(const HostCopy&) = delete;
 };
 
-void RecordCopy(VkCommandBuffer cmd, VkImage image, VkExtent2D extent, VkBuffer target) {
+bool IsBgr(VkFormat format) {
+    return format == VK_FORMAT_B8G8R8A8_SRGB || format == VK_FORMAT_B8G8R8A8_UNORM;
+}
+
+}  // namespace
+
+void RecordWindowImageCopy(VkCommandBuffer cmd, const orv::Window& window, VkBuffer target) {
+    const VkImage image = window.swapchainImages[window.imageIndex];
+    const VkExtent2D extent = window.swapchainExtent;
     RecordImageBarrier(cmd, image, VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
                        VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
                        VK_ACCESS_TRANSFER_READ_BIT, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
@@ -56,12 +64,6 @@ void RecordCopy(VkCommandBuffer cmd, VkImage image, VkExtent2D extent, VkBuffer 
                          nullptr);
 }
 
-bool IsBgr(VkFormat format) {
-    return format == VK_FORMAT_B8G8R8A8_SRGB || format == VK_FORMAT_B8G8R8A8_UNORM;
-}
-
-}  // namespace
-
 bool ReadPresentedImage(const orv::Window& window, std::vector<uint8_t>& rgba) {
     if (device == VK_NULL_HANDLE || window.swapchain == VK_NULL_HANDLE || window.imageIndex >= window.ImageCount()) {
         LogError("Window " + std::to_string(window.id) + " has no presented image to read back");
@@ -76,7 +78,7 @@ bool ReadPresentedImage(const orv::Window& window, std::vector<uint8_t>& rgba) {
     vkDeviceWaitIdle(device);
     HostCopy copy(size);
     VkCommandBuffer cmd = BeginSingleTimeCommands();
-    RecordCopy(cmd, window.swapchainImages[window.imageIndex], extent, copy.buffer);
+    RecordWindowImageCopy(cmd, window, copy.buffer);
     EndSingleTimeCommands(cmd, nullptr, 0, nullptr);
     rgba.resize(size);
     void* mapped = nullptr;

@@ -21,6 +21,7 @@
 #include "gpu/WindowEvents.h"
 #include "gpu/WindowFrame.h"
 #include "gpu/WindowList.h"
+#include "gpu/WindowReadback.h"
 #include "gpu/memory/FrameTransfers.h"
 #include "gpu/memory/GpuMemory.h"
 #include "gpu/memory/Uploads.h"
@@ -209,19 +210,7 @@ void GpuTestContext::RecordReadback(orv::Window& window, VkCommandBuffer cmd) {
     const uint64_t size = uint64_t(extent.width) * extent.height * sizeof(Bgra);
     if (!frameReadback || frameReadback->size < size)
         frameReadback = std::make_unique<HostBuffer>(size, VK_BUFFER_USAGE_TRANSFER_DST_BIT);
-    VkImage image = window.swapchainImages[window.imageIndex];
-    vk::RecordImageBarrier(cmd, image, VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
-                           VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
-                           VK_ACCESS_TRANSFER_READ_BIT, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                           VK_PIPELINE_STAGE_TRANSFER_BIT);
-    VkBufferImageCopy region{};
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageExtent = {extent.width, extent.height, 1};
-    vkCmdCopyImageToBuffer(cmd, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, frameReadback->buffer, 1, &region);
-    vk::RecordImageBarrier(cmd, image, VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                           VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, 0, 0, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                           VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT);
-    HostReadBarrier(cmd);
+    vk::RecordWindowImageCopy(cmd, window, frameReadback->buffer);
 }
 
 void GpuTestContext::RunFrame() {
