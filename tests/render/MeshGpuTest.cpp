@@ -20,24 +20,6 @@ using orv::Vertex;
 
 class MeshGpuTest : public orv::test::GpuWindowContext {
 protected:
-    /// The bytes of a vertex or index buffer once the queued uploads ran. These buffers are no
-    /// copy source, so their pool memory is read through a mapping (lavapipe's memory is all
-    /// host-visible).
-    std::vector<uint8_t> Read(const vk::Buffer& buffer) {
-        RunFrame();
-        vkDeviceWaitIdle(vk::device);
-        const vk::MemoryAllocation& allocation = buffer.Resource()->allocation;
-        vk::MemoryPool* pool = vk::poolAllocator->PoolOf(allocation);
-        if (!pool) return {};
-        void* mapped = nullptr;
-        if (vkMapMemory(vk::device, pool->memory, pool->Offset(allocation), buffer.Size(), 0, &mapped) != VK_SUCCESS)
-            return {};
-        std::vector<uint8_t> bytes(buffer.Size());
-        std::memcpy(bytes.data(), mapped, bytes.size());
-        vkUnmapMemory(vk::device, pool->memory);
-        return bytes;
-    }
-
     template <class T>
     static std::vector<uint8_t> Bytes(const std::vector<T>& values) {
         std::vector<uint8_t> bytes(values.size() * sizeof(T));
@@ -61,8 +43,8 @@ TEST_F(MeshGpuTest, ApplyUploadsBothArraysAndLaterRebuildsOnlyTheChangedBuffer) 
     ASSERT_FALSE(mesh->indexBuffer.IsNull());
     EXPECT_EQ(mesh->vertexBuffer.Size(), 128u);
     EXPECT_EQ(mesh->indexBuffer.Size(), 24u);
-    EXPECT_EQ(Read(mesh->vertexBuffer), Bytes(kVertices));
-    EXPECT_EQ(Read(mesh->indexBuffer), Bytes(kIndices));
+    EXPECT_EQ(ReadPooled(mesh->vertexBuffer), Bytes(kVertices));
+    EXPECT_EQ(ReadPooled(mesh->indexBuffer), Bytes(kIndices));
 
     const VkBuffer vertexBefore = mesh->vertexBuffer.Handle();
     const vk::MemoryAllocation vertexAllocation = mesh->vertexBuffer.Resource()->allocation;
@@ -71,8 +53,8 @@ TEST_F(MeshGpuTest, ApplyUploadsBothArraysAndLaterRebuildsOnlyTheChangedBuffer) 
     mesh->Apply(false);
     EXPECT_EQ(mesh->vertexBuffer.Handle(), vertexBefore);  // untouched
     EXPECT_EQ(mesh->vertexBuffer.Resource()->allocation, vertexAllocation);
-    EXPECT_EQ(Read(mesh->indexBuffer), Bytes(reversed));
-    EXPECT_EQ(Read(mesh->vertexBuffer), Bytes(kVertices));
+    EXPECT_EQ(ReadPooled(mesh->indexBuffer), Bytes(reversed));
+    EXPECT_EQ(ReadPooled(mesh->vertexBuffer), Bytes(kVertices));
 
     RunFrame();
     const uint64_t inUse = vk::GetVramInUse();
@@ -98,8 +80,8 @@ TEST_F(MeshGpuTest, WithoutKeptDataTheBuffersStayAndOnlyTheCountsRemain) {
     EXPECT_EQ(mesh->uploadedIndexCount, 6u);
     EXPECT_FALSE(mesh->IsEmpty());
     EXPECT_FLOAT_EQ(mesh->GetBounds().size.z, 2.0f);  // computed before the arrays went
-    EXPECT_EQ(Read(mesh->vertexBuffer), Bytes(kVertices));
-    EXPECT_EQ(Read(mesh->indexBuffer), Bytes(kIndices));
+    EXPECT_EQ(ReadPooled(mesh->vertexBuffer), Bytes(kVertices));
+    EXPECT_EQ(ReadPooled(mesh->indexBuffer), Bytes(kIndices));
     mesh = nullptr;  // the destructor frees both buffers
     RunFrame();
 }
@@ -110,11 +92,11 @@ TEST_F(MeshGpuTest, BuiltInMeshesUploadTheirTablesAndShutdownFreesThem) {
     Mesh::Init();
     sptr<Mesh*> quad = Mesh::GetQuad();
     const std::vector<Vertex> vertices = quad->GetVertices();
-    EXPECT_EQ(Read(quad->vertexBuffer), Bytes(vertices));
-    EXPECT_EQ(Read(quad->indexBuffer), Bytes(std::vector<uint32_t>{3, 1, 0, 2, 1, 3}));
-    EXPECT_EQ(Read(Mesh::GetCube()->indexBuffer).size(), 36u * 4);
+    EXPECT_EQ(ReadPooled(quad->vertexBuffer), Bytes(vertices));
+    EXPECT_EQ(ReadPooled(quad->indexBuffer), Bytes(std::vector<uint32_t>{3, 1, 0, 2, 1, 3}));
+    EXPECT_EQ(ReadPooled(Mesh::GetCube()->indexBuffer).size(), 36u * 4);
     sptr<Mesh*> copy = Mesh::CreateQuad(true);
-    EXPECT_EQ(Read(copy->vertexBuffer), Bytes(vertices));
+    EXPECT_EQ(ReadPooled(copy->vertexBuffer), Bytes(vertices));
     copy = nullptr;
     Mesh::Shutdown();
     EXPECT_TRUE(quad.IsNull());

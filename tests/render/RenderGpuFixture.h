@@ -44,22 +44,6 @@ protected:
         GpuWindowContext::TearDown();
     }
 
-    /// The bytes of a host-visible pooled buffer once the queued uploads ran, read through a
-    /// mapping of its pool's memory.
-    std::vector<uint8_t> ReadMapped(const vk::Buffer& buffer) {
-        RunFrame();
-        vkDeviceWaitIdle(vk::device);
-        const vk::MemoryAllocation& allocation = buffer.Resource()->allocation;
-        vk::MemoryPool* pool = vk::poolAllocator->PoolOf(allocation);
-        if (!pool) return {};
-        void* mapped = nullptr;
-        if (vkMapMemory(vk::device, pool->memory, pool->Offset(allocation), buffer.Size(), 0, &mapped) != VK_SUCCESS)
-            return {};
-        std::vector<uint8_t> bytes(buffer.Size());
-        std::memcpy(bytes.data(), mapped, bytes.size());
-        vkUnmapMemory(vk::device, pool->memory);
-        return bytes;
-    }
 };
 
 }  // namespace rendertest

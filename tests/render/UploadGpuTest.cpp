@@ -44,7 +44,7 @@ protected:
 
     /// The 16 floats of a transform slot as the GPU holds them, after the queued uploads ran.
     std::vector<float> SlotMatrix(int32_t slot) {
-        const std::vector<uint8_t> bytes = ReadMapped(Graphics::transformPool.GetEntry(slot)->buffer);
+        const std::vector<uint8_t> bytes = ReadPooled(Graphics::transformPool.GetEntry(slot)->buffer);
         std::vector<float> values(16);
         if (bytes.size() < sizeof(float) * 16) return {};
         std::memcpy(values.data(), bytes.data(), sizeof(float) * 16);

@@ -23,7 +23,10 @@
 #include "gpu/WindowList.h"
 #include "gpu/WindowReadback.h"
 #include "gpu/memory/FrameTransfers.h"
+#include "gpu/memory/Buffer.h"
 #include "gpu/memory/GpuMemory.h"
+#include "gpu/memory/MemoryPool.h"
+#include "gpu/memory/PoolAllocator.h"
 #include "gpu/memory/Uploads.h"
 #include "tests/support/GpuTestHarness.h"
 
@@ -226,6 +229,21 @@ std::vector<uint8_t> GpuTestContext::ReadBack(VkBuffer source, uint64_t offset, 
     HostReadBarrier(cmd);
     vk::EndSingleTimeCommands(cmd, nullptr, 0, nullptr);
     return host.Read(size);
+}
+
+std::vector<uint8_t> GpuTestContext::ReadPooled(const vk::Buffer& buffer) {
+    RunFrame();
+    vkDeviceWaitIdle(vk::device);
+    const vk::MemoryAllocation& allocation = buffer.Resource()->allocation;
+    vk::MemoryPool* pool = vk::poolAllocator->PoolOf(allocation);
+    if (!pool) return {};
+    void* mapped = nullptr;
+    if (vkMapMemory(vk::device, pool->memory, pool->Offset(allocation), buffer.Size(), 0, &mapped) != VK_SUCCESS)
+        return {};
+    std::vector<uint8_t> bytes(buffer.Size());
+    std::memcpy(bytes.data(), mapped, bytes.size());
+    vkUnmapMemory(vk::device, pool->memory);
+    return bytes;
 }
 
 std::vector<uint8_t> GpuTestContext::ReadImageLevel(VkImage image, uint32_t level, uint32_t width, uint32_t height) {

@@ -27,6 +27,9 @@
 namespace orv {
 class Window;
 }
+namespace vk {
+class Buffer;
+}
 
 namespace orv::test {
 
@@ -108,6 +111,10 @@ public:
     void RunFrame();
     /// `size` bytes of `source` from `offset`, copied on the GPU into host memory.
     std::vector<uint8_t> ReadBack(VkBuffer source, uint64_t offset, uint64_t size);
+    /// The bytes of a pooled engine buffer once the queued uploads ran, read through a mapping of
+    /// its pool's memory: vertex and index buffers are no copy source, and lavapipe's memory is
+    /// all host-visible. Empty when the buffer has no pool memory or it cannot be mapped.
+    std::vector<uint8_t> ReadPooled(const vk::Buffer& buffer);
     /// Level `level` (RGBA8, `width` × `height`) of an image left in SHADER_READ_ONLY_OPTIMAL.
     std::vector<uint8_t> ReadImageLevel(VkImage image, uint32_t level, uint32_t width, uint32_t height);
 

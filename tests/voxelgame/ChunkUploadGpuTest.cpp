@@ -28,22 +28,6 @@ protected:
         GpuWindowContext::TearDown();
     }
 
-    /// The bytes of a vertex or index buffer once the queued uploads ran, through a mapping of
-    /// its pool memory (lavapipe's memory is all host-visible; these buffers are no copy source).
-    std::vector<uint8_t> Read(const vk::Buffer& buffer) {
-        RunFrame();
-        vkDeviceWaitIdle(vk::device);
-        const vk::MemoryAllocation& allocation = buffer.Resource()->allocation;
-        vk::MemoryPool* pool = vk::poolAllocator->PoolOf(allocation);
-        if (!pool) return {};
-        void* mapped = nullptr;
-        if (vkMapMemory(vk::device, pool->memory, pool->Offset(allocation), buffer.Size(), 0, &mapped) != VK_SUCCESS)
-            return {};
-        std::vector<uint8_t> bytes(buffer.Size());
-        std::memcpy(bytes.data(), mapped, bytes.size());
-        vkUnmapMemory(vk::device, pool->memory);
-        return bytes;
-    }
 };
 
 TEST_F(ChunkUploadGpuTest, AMeshedChunkUploadsItsVerticesAndIndices) {
@@ -66,8 +50,8 @@ TEST_F(ChunkUploadGpuTest, AMeshedChunkUploadsItsVerticesAndIndices) {
     EXPECT_FALSE(mesh.IsEmpty());
     ASSERT_FALSE(mesh.vertexBuffer.IsNull());
     ASSERT_FALSE(mesh.indexBuffer.IsNull());
-    EXPECT_EQ(Read(mesh.vertexBuffer), vertices);
-    EXPECT_EQ(Read(mesh.indexBuffer), indices);
+    EXPECT_EQ(ReadPooled(mesh.vertexBuffer), vertices);
+    EXPECT_EQ(ReadPooled(mesh.indexBuffer), indices);
 }
 
 }  // namespace
