@@ -18,4 +18,9 @@ struct LayoutTransition {
 /// supported and no barrier should be recorded.
 LayoutTransition DescribeLayoutTransition(VkImageLayout from, VkImageLayout to);
 
+/// Records a global memory barrier: `srcAccess` at `srcStage` becomes visible to `dstAccess` at
+/// `dstStage`. Outside a render pass.
+void RecordMemoryBarrier(VkCommandBuffer commandBuffer, VkPipelineStageFlags srcStage, VkAccessFlags srcAccess,
+                         VkPipelineStageFlags dstStage, VkAccessFlags dstAccess);
+
 }  // namespace vk

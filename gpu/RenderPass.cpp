@@ -12,37 +12,38 @@ namespace {
 VkAttachmentDescription ColourAttachment(VkFormat format, VkAttachmentLoadOp loadOp, bool toShaderRead) {
     const VkImageLayout finalLayout =
         toShaderRead ? VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL : VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
-    VkAttachmentDescription colour{};
-    colour.format = format;
-    colour.samples = static_cast<VkSampleCountFlagBits>(Graphics::sampleCount);
-    colour.loadOp = loadOp;
-    colour.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    colour.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    colour.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
     // Loading keeps the previous contents, which are in the pass's final layout.
-    colour.initialLayout = loadOp == VK_ATTACHMENT_LOAD_OP_LOAD ? finalLayout : VK_IMAGE_LAYOUT_UNDEFINED;
-    colour.finalLayout = finalLayout;
-    return colour;
+    const VkImageLayout initialLayout = loadOp == VK_ATTACHMENT_LOAD_OP_LOAD ? finalLayout : VK_IMAGE_LAYOUT_UNDEFINED;
+    return DescribeAttachment(format, loadOp, VK_ATTACHMENT_STORE_OP_STORE, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
+                              initialLayout, finalLayout);
 }
 
 VkAttachmentDescription DepthAttachment(VkFormat format, VkAttachmentLoadOp loadOp) {
-    VkAttachmentDescription depth{};
-    depth.format = format;
-    depth.samples = static_cast<VkSampleCountFlagBits>(Graphics::sampleCount);
-    depth.loadOp = loadOp;
-    depth.storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    depth.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-    depth.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    depth.initialLayout = loadOp == VK_ATTACHMENT_LOAD_OP_LOAD ? VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL
-                                                               : VK_IMAGE_LAYOUT_UNDEFINED;
-    depth.finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-    return depth;
+    const VkImageLayout depthLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
+    return DescribeAttachment(format, loadOp, VK_ATTACHMENT_STORE_OP_DONT_CARE, VK_ATTACHMENT_LOAD_OP_CLEAR,
+                              loadOp == VK_ATTACHMENT_LOAD_OP_LOAD ? depthLayout : VK_IMAGE_LAYOUT_UNDEFINED,
+                              depthLayout);
 }
 
 constexpr VkPipelineStageFlags kFragmentTests =
     VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
 
 }  // namespace
+
+VkAttachmentDescription DescribeAttachment(VkFormat format, VkAttachmentLoadOp loadOp, VkAttachmentStoreOp storeOp,
+                                           VkAttachmentLoadOp stencilLoadOp, VkImageLayout initialLayout,
+                                           VkImageLayout finalLayout) {
+    VkAttachmentDescription description{};
+    description.format = format;
+    description.samples = static_cast<VkSampleCountFlagBits>(Graphics::sampleCount);
+    description.loadOp = loadOp;
+    description.storeOp = storeOp;
+    description.stencilLoadOp = stencilLoadOp;
+    description.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    description.initialLayout = initialLayout;
+    description.finalLayout = finalLayout;
+    return description;
+}
 
 RenderPassLayout DescribeRenderPass(VkFormat colourFormat, VkFormat depthFormat, VkAttachmentLoadOp colourLoadOp,
                                     VkAttachmentLoadOp depthLoadOp, bool depthPrepass, bool colourToShaderRead,

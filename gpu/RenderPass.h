@@ -21,6 +21,11 @@ struct RenderPassLayout {
     std::vector<VkSubpassDependency> dependencies;
 };
 
+/// One attachment of `format` at the engine's sample count; its stencil is never stored.
+VkAttachmentDescription DescribeAttachment(VkFormat format, VkAttachmentLoadOp loadOp, VkAttachmentStoreOp storeOp,
+                                           VkAttachmentLoadOp stencilLoadOp, VkImageLayout initialLayout,
+                                           VkImageLayout finalLayout);
+
 /// The layout of a pass with the given load ops: with `depthPrepass` a depth-only subpass 0 and
 /// a colour subpass 1 that tests against its depth; the colour attachment ends shader-readable
 /// with `colourToShaderRead`, else ready to present. A depth pre-pass always has a depth

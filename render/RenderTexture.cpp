@@ -58,30 +58,16 @@ void RenderTexture::CreateRenderPass() {
     std::vector<VkAttachmentDescription> descriptions;
     VkAttachmentReference colourRef{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
     VkAttachmentReference depthRef{hasColour ? 1u : 0u, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
-    if (hasColour) {
-        VkAttachmentDescription d{};
-        d.format = colourFormat;
-        d.samples = static_cast<VkSampleCountFlagBits>(Graphics::sampleCount);
-        d.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-        d.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        d.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        d.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        d.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        d.finalLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        descriptions.push_back(d);
-    }
-    if (hasDepth) {
-        VkAttachmentDescription d{};
-        d.format = depthFormat;
-        d.samples = static_cast<VkSampleCountFlagBits>(Graphics::sampleCount);
-        d.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-        d.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        d.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-        d.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        d.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        d.finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-        descriptions.push_back(d);
-    }
+    if (hasColour)
+        descriptions.push_back(vk::DescribeAttachment(colourFormat, VK_ATTACHMENT_LOAD_OP_CLEAR,
+                                                      VK_ATTACHMENT_STORE_OP_STORE, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
+                                                      VK_IMAGE_LAYOUT_UNDEFINED,
+                                                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL));
+    if (hasDepth)
+        descriptions.push_back(vk::DescribeAttachment(depthFormat, VK_ATTACHMENT_LOAD_OP_CLEAR,
+                                                      VK_ATTACHMENT_STORE_OP_STORE, VK_ATTACHMENT_LOAD_OP_CLEAR,
+                                                      VK_IMAGE_LAYOUT_UNDEFINED,
+                                                      VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL));
     VkSubpassDescription subpass{};
     subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
     subpass.colorAttachmentCount = hasColour ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "gpu/DescriptorPool.h"
 #include "gpu/FrameCommands.h"
+#include "gpu/LayoutTransition.h"
 #include "gpu/Pipeline.h"
 #include "gpu/PipelineRegistry.h"
 #include "gpu/VulkanDevice.h"
@@ -245,14 +246,6 @@ void Draw(VkCommandBuffer cmd, orv::IRenderable& r, bool flip, bool is2D) {
 
 // ---- lights -------------------------------------------------------------------------------
 
-void MemoryBarrier(VkCommandBuffer cmd, VkPipelineStageFlags srcStage, VkAccessFlags srcAccess,
-                   VkPipelineStageFlags dstStage, VkAccessFlags dstAccess) {
-    VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
-    barrier.srcAccessMask = srcAccess;
-    barrier.dstAccessMask = dstAccess;
-    vkCmdPipelineBarrier(cmd, srcStage, dstStage, 0, 1, &barrier, 0, nullptr, 0, nullptr);
-}
-
 constexpr VkPipelineStageFlags kShaderStages = VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
 
 // Copies each record's light count (from the count table, only when it changed) and light
@@ -275,8 +268,8 @@ void UploadDrawLights(VkCommandBuffer cmd, size_t index) {
             if (!countChanged && n == 0) continue;
             if (!anyCopy) {
                 // The previous camera's draws read these slots: let them finish first.
-                MemoryBarrier(cmd, kShaderStages, VK_ACCESS_UNIFORM_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                              VK_ACCESS_TRANSFER_WRITE_BIT);
+                vk::RecordMemoryBarrier(cmd, kShaderStages, VK_ACCESS_UNIFORM_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                        VK_ACCESS_TRANSFER_WRITE_BIT);
                 anyCopy = true;
             }
             if (countChanged) {
@@ -291,8 +284,8 @@ void UploadDrawLights(VkCommandBuffer cmd, size_t index) {
         }
     }
     if (anyCopy)
-        MemoryBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT, kShaderStages,
-                      VK_ACCESS_UNIFORM_READ_BIT);
+        vk::RecordMemoryBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT, kShaderStages,
+                                VK_ACCESS_UNIFORM_READ_BIT);
 }
 
 // ---- one camera ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "gpu/FrameCommands.h"
 #include "gpu/Image.h"
+#include "gpu/LayoutTransition.h"
 #include "gpu/SingleTimeCommands.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
@@ -36,25 +37,17 @@ void ResetAndBegin(VkCommandBuffer commandBuffer) {
     BeginCommandBuffer(commandBuffer);
 }
 
-void MemoryBarrier(VkCommandBuffer commandBuffer, VkPipelineStageFlags srcStage, VkAccessFlags srcAccess,
-                   VkPipelineStageFlags dstStage, VkAccessFlags dstAccess) {
-    VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
-    barrier.srcAccessMask = srcAccess;
-    barrier.dstAccessMask = dstAccess;
-    vkCmdPipelineBarrier(commandBuffer, srcStage, dstStage, 0, 1, &barrier, 0, nullptr, 0, nullptr);
-}
-
 /// Earlier submissions (previous frames reading buffers, earlier copies) finish their accesses
 /// before this submission's transfers write.
 void BeginTransfers(VkCommandBuffer commandBuffer) {
-    MemoryBarrier(commandBuffer, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_WRITE_BIT,
-                  VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT);
+    RecordMemoryBarrier(commandBuffer, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_WRITE_BIT,
+                        VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT);
 }
 
 /// The transfers' writes become visible to everything submitted later.
 void EndTransfers(VkCommandBuffer commandBuffer) {
-    MemoryBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
-                  VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
+    RecordMemoryBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
+                        VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
 }
 
 /// Submits the staging command buffer with the staging fence, waiting on a pending staging
@@ -102,8 +95,8 @@ void RecordStagedCopies(VkCommandBuffer commandBuffer) {
             current = target;
         }
         if (overlaps) {
-            MemoryBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
-                          VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT);
+            RecordMemoryBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
+                                VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT);
             ++flushBatch;  // everything before the barrier is ordered now
         }
         if (target->flushBatch != flushBatch) {
