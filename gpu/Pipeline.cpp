@@ -5,6 +5,7 @@
 
 #include "core/Fatal.h"
 #include "core/Log.h"
+#include "gpu/CommandRecorder.h"
 #include "gpu/Swapchain.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/Window.h"
@@ -99,6 +100,76 @@ void WriteDefaults(const DescriptorSetHandle& handle, const PlannedSet& set, con
     }
 }
 
+// The fixed-function state of a pipeline, filled from its settings; `Info` points into it, so
+// it stays where it was made.
+struct GraphicsState {
+    GraphicsState(const PipelineSettings& settings, uint32_t depthCompareOp) {
+        dynamic.dynamicStateCount = static_cast<uint32_t>(std::size(Pipeline::kDynamicStates));
+        dynamic.pDynamicStates = Pipeline::kDynamicStates;
+        vertexBinding = {0, BuildVertexInput(settings.vertexLayout, attributes), VK_VERTEX_INPUT_RATE_VERTEX};
+        vertexInput.vertexBindingDescriptionCount = 1;
+        vertexInput.pVertexBindingDescriptions = &vertexBinding;
+        vertexInput.vertexAttributeDescriptionCount = static_cast<uint32_t>(attributes.size());
+        vertexInput.pVertexAttributeDescriptions = attributes.data();
+        assembly.topology = TopologyOf(settings.primitiveMode);
+        const VkExtent2D extent = MainWindowExtent();
+        viewport = {0, 0, float(extent.width), float(extent.height), 0.0f, 1.0f};
+        scissor = {{0, 0}, extent};
+        viewportState.viewportCount = 1;
+        viewportState.pViewports = &viewport;
+        viewportState.scissorCount = 1;
+        viewportState.pScissors = &scissor;
+        raster.polygonMode = PolygonModeOf(settings.primitiveMode);
+        raster.cullMode = VK_CULL_MODE_NONE;
+        raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
+        raster.lineWidth = 1.0f;
+        multisample.rasterizationSamples = static_cast<VkSampleCountFlagBits>(Graphics::sampleCount);
+        depth.depthTestEnable = settings.depthTest ? VK_TRUE : VK_FALSE;
+        depth.depthWriteEnable = settings.depthWrite ? VK_TRUE : VK_FALSE;
+        depth.depthCompareOp = static_cast<VkCompareOp>(depthCompareOp);
+        blendAttachment = BlendAttachment(settings);
+        blend.attachmentCount = 1;
+        blend.pAttachments = &blendAttachment;
+    }
+    GraphicsState(const GraphicsState&) = delete;
+    GraphicsState& operator=(const GraphicsState&) = delete;
+
+    /// The create info for `subpass` of `renderPass`; `colour` false for a subpass without a
+    /// colour attachment (a depth pre-pass).
+    VkGraphicsPipelineCreateInfo Info(VkPipelineLayout layout, VkRenderPass renderPass, uint32_t subpass,
+                                      bool colour) {
+        blend.attachmentCount = colour ? 1 : 0;
+        VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+        info.pVertexInputState = &vertexInput;
+        info.pInputAssemblyState = &assembly;
+        info.pViewportState = &viewportState;
+        info.pRasterizationState = &raster;
+        info.pMultisampleState = &multisample;
+        info.pDepthStencilState = &depth;
+        info.pColorBlendState = &blend;
+        info.pDynamicState = &dynamic;
+        info.layout = layout;
+        info.renderPass = renderPass;
+        info.subpass = subpass;
+        info.basePipelineIndex = -1;
+        return info;
+    }
+
+    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+    std::vector<VkVertexInputAttributeDescription> attributes;
+    VkVertexInputBindingDescription vertexBinding{};
+    VkPipelineVertexInputStateCreateInfo vertexInput{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    VkViewport viewport{};
+    VkRect2D scissor{};
+    VkPipelineViewportStateCreateInfo viewportState{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    VkPipelineColorBlendAttachmentState blendAttachment{};
+    VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+};
+
 }  // namespace
 
 Pipeline* Pipeline::Create(const VkRenderPass* renderPass, const PipelineSettings& settings) {
@@ -120,15 +191,22 @@ VkDescriptorSetLayout Pipeline::LayoutOfSet(uint32_t number) const {
 
 void Pipeline::BindDescriptorSets(VkCommandBuffer cmd, const VkDescriptorSet* sets,
                                   const uint32_t* dynamicOffsets) const {
+    vk::VulkanRecorder recorder;
+    recorder.commandBuffer = cmd;
+    BindDescriptorSets(recorder, sets, dynamicOffsets);
+}
+
+void Pipeline::BindDescriptorSets(vk::CommandRecorder& recorder, const VkDescriptorSet* sets,
+                                  const uint32_t* dynamicOffsets, uint32_t firstIndex) const {
     size_t offsetsUsed = 0;
-    for (size_t first = 0; first < setCount;) {
+    for (size_t i = 0; i < firstIndex && i < setCount; ++i) offsetsUsed += setDynamicCounts[i];
+    for (size_t first = firstIndex; first < setCount;) {
         size_t end = first + 1;
         while (end < setCount && setNumbers[end] == setNumbers[end - 1] + 1) ++end;
         uint32_t dynamicCount = 0;
         for (size_t i = first; i < end; ++i) dynamicCount += setDynamicCounts[i];
-        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, setNumbers[first],
-                                static_cast<uint32_t>(end - first), sets + first, dynamicCount,
-                                dynamicCount ? dynamicOffsets + offsetsUsed : nullptr);
+        recorder.BindDescriptorSets(layout, setNumbers[first], static_cast<uint32_t>(end - first), sets + first,
+                                    dynamicCount, dynamicCount ? dynamicOffsets + offsetsUsed : nullptr);
         offsetsUsed += dynamicCount;
         first = end;
     }
@@ -179,8 +257,8 @@ bool Pipeline::CreateLayout() {
     return vkCreatePipelineLayout(vk::device, &info, nullptr, &layout) == VK_SUCCESS;
 }
 
-VkPipeline Pipeline::CreateVkPipeline(const VkGraphicsPipelineCreateInfo& description, VkShaderModule vertex,
-                                      VkShaderModule fragment) {
+VkPipeline Pipeline::TryCreateVkPipeline(const VkGraphicsPipelineCreateInfo& description, VkShaderModule vertex,
+                                         VkShaderModule fragment) {
     VkPipelineShaderStageCreateInfo stages[2]{};
     stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT,
                  vertex, "main", nullptr};
@@ -194,10 +272,40 @@ VkPipeline Pipeline::CreateVkPipeline(const VkGraphicsPipelineCreateInfo& descri
     if (!vertex || !fragment ||
         vkCreateGraphicsPipelines(vk::device, VK_NULL_HANDLE, 1, &info, nullptr, &created) != VK_SUCCESS) {
         LogError("Could not create graphics pipeline");
+        return VK_NULL_HANDLE;
+    }
+    return created;
+}
+
+VkPipeline Pipeline::CreateVkPipeline(const VkGraphicsPipelineCreateInfo& description, VkShaderModule vertex,
+                                      VkShaderModule fragment) {
+    const VkPipeline created = TryCreateVkPipeline(description, vertex, fragment);
+    if (created == VK_NULL_HANDLE) {
         Destroy();
         throw std::runtime_error("");
     }
     return created;
+}
+
+VkPipeline Pipeline::PrepassVariant(VkRenderPass prepassRenderPass, uint32_t subpass, bool forwardLight) {
+    if (subpass > 1 || pipeline == VK_NULL_HANDLE) return VK_NULL_HANDLE;
+    const bool lit = forwardLight && forwardLightPipeline != VK_NULL_HANDLE;
+    VkPipeline& variant = prepassVariants[subpass][lit ? 1 : 0];
+    const uint8_t bit = uint8_t(1u << (subpass * 2 + (lit ? 1 : 0)));
+    if (variant != VK_NULL_HANDLE || (prepassTried & bit) || prepassRenderPass == VK_NULL_HANDLE) return variant;
+    prepassTried |= bit;
+    const ShaderModule* vertex = vertexModule;
+    const ShaderModule* fragment = fragmentModule;
+    if (lit) {
+        if (buildSettings.forwardLightVertexModule) vertex = buildSettings.forwardLightVertexModule;
+        fragment = buildSettings.forwardLightFragmentModule;
+    }
+    if (vertex == nullptr || fragment == nullptr) return VK_NULL_HANDLE;
+    GraphicsState state(buildSettings, depthCompareOp);
+    // Subpass 0 of a pre-pass writes depth only; subpass 1 draws colour.
+    variant = TryCreateVkPipeline(state.Info(layout, prepassRenderPass, subpass, subpass == 1), vertex->module,
+                                  fragment->module);
+    return variant;
 }
 
 void Pipeline::ReleaseSetsAndLayouts() {
@@ -217,6 +325,12 @@ void Pipeline::Destroy() {
     if (layout) vkDestroyPipelineLayout(vk::device, layout, nullptr);
     if (pipeline) vkDestroyPipeline(vk::device, pipeline, nullptr);
     if (forwardLightPipeline) vkDestroyPipeline(vk::device, forwardLightPipeline, nullptr);
+    for (auto& subpass : prepassVariants)
+        for (VkPipeline& variant : subpass) {
+            if (variant) vkDestroyPipeline(vk::device, variant, nullptr);
+            variant = VK_NULL_HANDLE;
+        }
+    prepassTried = 0;
     layout = VK_NULL_HANDLE;
     pipeline = forwardLightPipeline = VK_NULL_HANDLE;
 }
@@ -229,54 +343,10 @@ void Pipeline::Build(const VkRenderPass* renderPass, const PipelineSettings& set
     }
     vertexModule = settings.vertexModule;
     fragmentModule = settings.fragmentModule;
+    blending = BlendAttachment(settings).blendEnable ? 1 : 0;
     depthWrite = settings.depthWrite;
     depthCompareOp = settings.depthTest ? settings.depthCompareOp : uint32_t(VK_COMPARE_OP_ALWAYS);
     cullMode = settings.cullMode;
-
-    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = static_cast<uint32_t>(std::size(kDynamicStates));
-    dynamic.pDynamicStates = kDynamicStates;
-
-    std::vector<VkVertexInputAttributeDescription> attributes;
-    const VkVertexInputBindingDescription vertexBinding{0, BuildVertexInput(settings.vertexLayout, attributes),
-                                                        VK_VERTEX_INPUT_RATE_VERTEX};
-    VkPipelineVertexInputStateCreateInfo vertexInput{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
-    vertexInput.vertexBindingDescriptionCount = 1;
-    vertexInput.pVertexBindingDescriptions = &vertexBinding;
-    vertexInput.vertexAttributeDescriptionCount = static_cast<uint32_t>(attributes.size());
-    vertexInput.pVertexAttributeDescriptions = attributes.data();
-
-    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology = TopologyOf(settings.primitiveMode);
-
-    const VkExtent2D extent = MainWindowExtent();
-    const VkViewport viewport{0, 0, float(extent.width), float(extent.height), 0.0f, 1.0f};
-    const VkRect2D scissor{{0, 0}, extent};
-    VkPipelineViewportStateCreateInfo viewportState{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-    viewportState.viewportCount = 1;
-    viewportState.pViewports = &viewport;
-    viewportState.scissorCount = 1;
-    viewportState.pScissors = &scissor;
-
-    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
-    raster.polygonMode = PolygonModeOf(settings.primitiveMode);
-    raster.cullMode = VK_CULL_MODE_NONE;
-    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
-    raster.lineWidth = 1.0f;
-
-    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-    multisample.rasterizationSamples = static_cast<VkSampleCountFlagBits>(Graphics::sampleCount);
-
-    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
-    depth.depthTestEnable = settings.depthTest ? VK_TRUE : VK_FALSE;
-    depth.depthWriteEnable = settings.depthWrite ? VK_TRUE : VK_FALSE;
-    depth.depthCompareOp = static_cast<VkCompareOp>(depthCompareOp);
-
-    const VkPipelineColorBlendAttachmentState blendAttachment = BlendAttachment(settings);
-    blending = blendAttachment.blendEnable ? 1 : 0;
-    VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
-    blend.attachmentCount = 1;
-    blend.pAttachments = &blendAttachment;
 
     // Descriptor sets and push constants from the two stages.
     const PipelineLayoutPlan plan = PlanPipelineLayout(vertexModule ? &vertexModule->reflection : nullptr,
@@ -318,19 +388,9 @@ void Pipeline::Build(const VkRenderPass* renderPass, const PipelineSettings& set
         throw std::runtime_error("");
     }
 
-    VkGraphicsPipelineCreateInfo description{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
-    description.pVertexInputState = &vertexInput;
-    description.pInputAssemblyState = &assembly;
-    description.pViewportState = &viewportState;
-    description.pRasterizationState = &raster;
-    description.pMultisampleState = &multisample;
-    description.pDepthStencilState = &depth;
-    description.pColorBlendState = &blend;
-    description.pDynamicState = &dynamic;
-    description.layout = layout;
-    description.renderPass = *renderPass;
-    description.subpass = 0;
-    description.basePipelineIndex = -1;
+    buildSettings = settings;
+    GraphicsState state(settings, depthCompareOp);
+    const VkGraphicsPipelineCreateInfo description = state.Info(layout, *renderPass, 0, true);
     pipeline = CreateVkPipeline(description, vertexModule ? vertexModule->module : VK_NULL_HANDLE,
                                 fragmentModule ? fragmentModule->module : VK_NULL_HANDLE);
 

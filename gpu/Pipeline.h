@@ -11,6 +11,10 @@
 #include "gpu/PipelineLayoutPlan.h"
 #include "gpu/ShaderModules.h"
 
+namespace vk {
+class CommandRecorder;
+}
+
 namespace orv {
 
 struct VertexStructure;
@@ -87,6 +91,14 @@ public:
     /// vkCmdBindDescriptorSets per run of consecutive numbers, so gaps stay unbound. Dynamic
     /// offsets are handed out in set order.
     void BindDescriptorSets(VkCommandBuffer cmd, const VkDescriptorSet* sets, const uint32_t* dynamicOffsets) const;
+    /// The same through a recorder, from set index `firstIndex` on (the earlier sets stay bound).
+    void BindDescriptorSets(vk::CommandRecorder& recorder, const VkDescriptorSet* sets, const uint32_t* dynamicOffsets,
+                            uint32_t firstIndex = 0) const;
+    /// The pipeline rebuilt for `subpass` (0: depth only, 1: colour) of a two-subpass depth
+    /// pre-pass render pass compatible with `prepassRenderPass`; made on first use and kept until
+    /// Destroy. `forwardLight` picks the forward-light shaders when the pipeline has them. Null
+    /// when it cannot be made (logged once, not retried).
+    VkPipeline PrepassVariant(VkRenderPass prepassRenderPass, uint32_t subpass, bool forwardLight);
 
     uint32_t depthCompareOp = VK_COMPARE_OP_ALWAYS;  ///< for draw time: ALWAYS without depth test
     uint32_t cullMode = VK_CULL_MODE_BACK_BIT;
@@ -94,6 +106,9 @@ public:
     uint8_t blending = 0;  ///< 1: draws go to the transparent list
     VkPipeline pipeline = VK_NULL_HANDLE;
     VkPipeline forwardLightPipeline = VK_NULL_HANDLE;  ///< null when the shader has no variant
+    /// Depth pre-pass variants by [subpass][forward light], made by PrepassVariant.
+    VkPipeline prepassVariants[2][2] = {};
+    uint8_t prepassTried = 0;  ///< bit subpass * 2 + forward light: a build was attempted
     VkPipelineLayout layout = VK_NULL_HANDLE;
     std::vector<PipelineBlock> userBlocks;
     std::vector<PipelineSampler> samplers;
@@ -113,6 +128,8 @@ public:
     ShaderModule* fragmentModule = nullptr;
     /// Empty layout standing in for unused set numbers below the highest one.
     VkDescriptorSetLayout gapLayout = VK_NULL_HANDLE;
+    /// What the pipeline was built from (the pre-pass variants are built from it again).
+    PipelineSettings buildSettings;
 
 private:
     bool CreateSetLayouts(const PipelineLayoutPlan& plan);
@@ -120,6 +137,8 @@ private:
     bool CreateLayout();
     VkPipeline CreateVkPipeline(const VkGraphicsPipelineCreateInfo& description, VkShaderModule vertex,
                                 VkShaderModule fragment);
+    VkPipeline TryCreateVkPipeline(const VkGraphicsPipelineCreateInfo& description, VkShaderModule vertex,
+                                   VkShaderModule fragment);
     void ReleaseSetsAndLayouts();
 };
 

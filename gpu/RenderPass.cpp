@@ -45,6 +45,22 @@ VkAttachmentDescription DescribeAttachment(VkFormat format, VkAttachmentLoadOp l
     return description;
 }
 
+VkSubpassDependency SharedExternalDependency() {
+    // A camera's passes follow one another on the same attachments: the previous pass's colour
+    // and depth writes must land before this pass's layout transitions, loads and writes. The
+    // dependency is the same whatever the load ops, so that every pass stays compatible with the
+    // main render pass the pipelines and framebuffers are built for.
+    VkSubpassDependency external{};
+    external.srcSubpass = VK_SUBPASS_EXTERNAL;
+    external.dstSubpass = 0;
+    external.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | kFragmentTests;
+    external.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+    external.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | kFragmentTests;
+    external.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT |
+                             VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+    return external;
+}
+
 RenderPassLayout DescribeRenderPass(VkFormat colourFormat, VkFormat depthFormat, VkAttachmentLoadOp colourLoadOp,
                                     VkAttachmentLoadOp depthLoadOp, bool depthPrepass, bool colourToShaderRead,
                                     bool withDepth) {
@@ -58,19 +74,7 @@ RenderPassLayout DescribeRenderPass(VkFormat colourFormat, VkFormat depthFormat,
     else
         layout.subpasses = {{true, depth}};
 
-    // A camera's passes follow one another on the same attachments: the previous pass's colour
-    // and depth writes must land before this pass's layout transitions, loads and writes. The
-    // dependency is the same whatever the load ops, so that every pass stays compatible with the
-    // main render pass the pipelines and framebuffers are built for.
-    VkSubpassDependency external{};
-    external.srcSubpass = VK_SUBPASS_EXTERNAL;
-    external.dstSubpass = 0;
-    external.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | kFragmentTests;
-    external.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-    external.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | kFragmentTests;
-    external.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT |
-                             VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-    layout.dependencies.push_back(external);
+    layout.dependencies.push_back(SharedExternalDependency());
 
     if (depthPrepass) {
         // The colour subpass tests against the depth the pre-pass wrote: its tests must wait

@@ -26,6 +26,11 @@ VkAttachmentDescription DescribeAttachment(VkFormat format, VkAttachmentLoadOp l
                                            VkAttachmentLoadOp stencilLoadOp, VkImageLayout initialLayout,
                                            VkImageLayout finalLayout);
 
+/// The one external dependency every render pass carries (window, camera, render texture):
+/// earlier colour and depth writes land before the pass's loads, transitions and writes. Render
+/// passes must agree on it to be compatible with the pipelines built on the main render pass.
+VkSubpassDependency SharedExternalDependency();
+
 /// The layout of a pass with the given load ops: with `depthPrepass` a depth-only subpass 0 and
 /// a colour subpass 1 that tests against its depth; the colour attachment ends shader-readable
 /// with `colourToShaderRead`, else ready to present. A depth pre-pass always has a depth

@@ -6,6 +6,7 @@
 #include "core/Fatal.h"
 #include "core/Log.h"
 #include "gpu/DeferredDestruction.h"
+#include "gpu/LayoutTransition.h"
 #include "gpu/RenderPass.h"
 #include "gpu/SingleTimeCommands.h"
 #include "gpu/Swapchain.h"
@@ -51,8 +52,10 @@ RenderTexture::RenderTexture(uint16_t newWidth, uint16_t newHeight, bool colour,
     SelectCurrent();
 }
 
-// One subpass over whichever attachments exist, cleared at the start. Colour stays in
-// COLOR_ATTACHMENT_OPTIMAL (Swap moves it to shader-read); depth is kept for sampling.
+// One subpass over whichever attachments exist, cleared at the start. Colour ends
+// shader-readable, as a camera's passes into a render texture leave it; depth is kept for
+// sampling. With both attachments it is compatible with a camera's target passes, which draw
+// through its framebuffers.
 void RenderTexture::CreateRenderPass() {
     if (!CanBeCameraTarget()) return;
     std::vector<VkAttachmentDescription> descriptions;
@@ -62,7 +65,7 @@ void RenderTexture::CreateRenderPass() {
         descriptions.push_back(vk::DescribeAttachment(colourFormat, VK_ATTACHMENT_LOAD_OP_CLEAR,
                                                       VK_ATTACHMENT_STORE_OP_STORE, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
                                                       VK_IMAGE_LAYOUT_UNDEFINED,
-                                                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL));
+                                                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL));
     if (hasDepth)
         descriptions.push_back(vk::DescribeAttachment(depthFormat, VK_ATTACHMENT_LOAD_OP_CLEAR,
                                                       VK_ATTACHMENT_STORE_OP_STORE, VK_ATTACHMENT_LOAD_OP_CLEAR,
@@ -73,15 +76,7 @@ void RenderTexture::CreateRenderPass() {
     subpass.colorAttachmentCount = hasColour ? 1 : 0;
     subpass.pColorAttachments = hasColour ? &colourRef : nullptr;
     subpass.pDepthStencilAttachment = hasDepth ? &depthRef : nullptr;
-
-    // Earlier sampling of the image (a previous frame's material reads) ends before the writes.
-    VkSubpassDependency external{};
-    external.srcSubpass = VK_SUBPASS_EXTERNAL;
-    external.dstSubpass = 0;
-    external.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT |
-                            VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
-    external.dstStageMask = external.srcStageMask;
-    external.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+    const VkSubpassDependency external = vk::SharedExternalDependency();
 
     VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
     info.attachmentCount = static_cast<uint32_t>(descriptions.size());
@@ -144,13 +139,12 @@ void RenderTexture::CreateAttachment(Attachment& set) {
         FatalError("Failed to create framebuffer for render texture.");
 }
 
-// The sampled set starts shader-readable and the rendered set ready for the pass, which is what
-// Swap expects to find.
+// Both sets start shader-readable: the sampled one is read in that layout, and a pass into the
+// other either clears it (from any layout) or loads it from there, as its last pass left it.
 void RenderTexture::PrepareLayouts() {
     if (!hasColour) return;
     VkCommandBuffer cmd = vk::BeginSingleTimeCommands();
-    attachments[otherIndex].colourImage.TransitionLayout(VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, cmd);
-    attachments[currentIndex].colourImage.TransitionLayout(VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, cmd);
+    for (Attachment& set : attachments) set.colourImage.TransitionLayout(VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, cmd);
     vk::EndSingleTimeCommands(cmd, nullptr, 0, nullptr);
 }
 
@@ -199,8 +193,13 @@ void RenderTexture::Swap(VkCommandBuffer commandBuffer) {
     attachments[currentIndex].colourWritten = true;
     SelectCurrent();
     if (!hasColour) return;
-    attachments[currentIndex].colourImage.TransitionLayout(VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, commandBuffer);
-    attachments[otherIndex].colourImage.TransitionLayout(VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, commandBuffer);
+    // The pass that drew the set left it shader-readable; its colour writes become visible to
+    // the shaders that sample it from here on.
+    attachments[currentIndex].colourImage.layout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    vk::RecordMemoryBarrier(commandBuffer, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                            VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                            VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                            VK_ACCESS_SHADER_READ_BIT);
 }
 
 void RenderTexture::SelectCurrent() {

@@ -1,7 +1,8 @@
 #pragma once
 // An off-screen render target that cameras draw into and materials sample, double-buffered:
 // cameras render into the `other` attachment set while materials sample the `current` one; after
-// each camera pass the frame swaps them and rewrites every material descriptor that samples it.
+// the last camera pass into it the frame swaps them and rewrites every material descriptor that
+// samples it.
 //
 //     sptr<Texture*> target(new RenderTexture(256, 256, true, true, VK_FILTER_LINEAR));
 //     material->SetTexture("mainTex", target);   // white until the first swap
@@ -68,7 +69,9 @@ public:
     void RemoveDescriptorUser(Material* material, uint32_t binding, VkDescriptorSet set = VK_NULL_HANDLE);
     /// Removes every registration of `material` (its destructor).
     void RemoveDescriptorUsersOf(const Material* material);
-    /// Exchanges the sets after a camera pass and records their layout transitions.
+    /// Exchanges the sets once the passes into `other` were submitted, and records into
+    /// `commandBuffer` (one still recording, executed after them) the barrier that makes the new
+    /// current set's colour readable by shaders.
     void Swap(VkCommandBuffer commandBuffer);
     /// Copies the current set's colour image, view and sampler into the texture's fields.
     void SelectCurrent();
@@ -76,7 +79,8 @@ public:
     void UpdateDescriptorSets();
     /// What a descriptor bound now shows: the current colour once written, else the white texture.
     void CurrentColourOrWhite(VkImageView& view, VkSampler& sampler) const;
-    /// Whether a camera can render into it (it has colour or depth).
+    /// Whether a camera can render into it (it has colour or depth). The frame renderer draws
+    /// cameras only into render textures with both.
     bool CanBeCameraTarget() const { return hasColour || hasDepth; }
     /// Width and height in pixels.
     Vector2Int GetSize() const { return {width, height}; }
@@ -90,7 +94,7 @@ public:
     Attachment attachments[2];
     VkFormat colourFormat = kDefaultColourFormat;
     VkFormat depthFormat = VK_FORMAT_UNDEFINED;
-    VkRenderPass renderPass = VK_NULL_HANDLE;  ///< clears; colour ends in COLOR_ATTACHMENT_OPTIMAL
+    VkRenderPass renderPass = VK_NULL_HANDLE;  ///< clears; colour ends in SHADER_READ_ONLY_OPTIMAL
     std::vector<Camera*> cameras;              ///< cameras whose target this is; not owned
 
 private:

@@ -1,5 +1,6 @@
 #include "render/VkRender.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "core/Fatal.h"
 #include "core/IRenderable.h"
 #include "core/Log.h"
+#include "gpu/CommandRecorder.h"
 #include "gpu/DescriptorPool.h"
 #include "gpu/FrameCommands.h"
 #include "gpu/LayoutTransition.h"
@@ -61,7 +63,6 @@ struct RecordingCache {
     VkBuffer indexBuffer = VK_NULL_HANDLE;
     std::array<VkDescriptorSet, orv::Material::kMaxSets> sets{};
     uint32_t setCount = 0;
-    uint32_t cameraOffset = ~0u;
     bool descriptorsBound = false;
     uint32_t cullMode = ~0u, frontFace = ~0u, depthCompare = ~0u;
     int depthWrite = -1, stencilTest = -1;
@@ -82,6 +83,17 @@ int presentationCount = 0;
 bool tooManyWindowsReported = false;
 RecordingCache cache;
 uint32_t cameraOffset = 0;
+vk::VulkanRecorder vulkanRecorder;
+// Render textures whose last camera of the frame was submitted: swapped at the start of the next
+// command buffer, which records the barrier that makes their pictures readable.
+std::vector<orv::RenderTexture*> pendingSwaps;
+std::vector<const orv::Camera*> unusableTargetReported;
+
+// Which subpass of which pass draws are recorded for: the main kind (one subpass) or the two
+// subpasses of a depth pre-pass, whose pipelines are variants built for it.
+enum class Subpass { Main, DepthOnly, EqualDepth };
+Subpass subpass = Subpass::Main;
+VkRenderPass currentPass = VK_NULL_HANDLE;
 
 // ---- frame begin ------------------------------------------------------------------------
 
@@ -133,33 +145,29 @@ void ReserveDrawLists(std::vector<orv::DrawList>& lists, size_t count) {
 
 // ---- one draw ---------------------------------------------------------------------------
 
-void SetDynamicState(VkCommandBuffer cmd, const orv::Pipeline& pipeline, const orv::StencilSettings& stencil,
+void SetDynamicState(vk::CommandRecorder& rec, const orv::Pipeline& pipeline, const orv::StencilSettings& stencil,
                      uint32_t frontFace) {
     const bool all = cache.forceRebind;
     const uint32_t cull = cullModeOverride ? cullModeOverrideValue : pipeline.cullMode;
-    if (all || cull != cache.cullMode) vk::pfnCmdSetCullMode(cmd, cache.cullMode = cull);
-    if (all || frontFace != cache.frontFace)
-        vk::pfnCmdSetFrontFace(cmd, static_cast<VkFrontFace>(cache.frontFace = frontFace));
+    // The second subpass of a depth pre-pass draws exactly where the first left depth.
+    const uint32_t compare = subpass == Subpass::EqualDepth ? uint32_t(VK_COMPARE_OP_EQUAL) : pipeline.depthCompareOp;
+    if (all || cull != cache.cullMode) rec.SetCullMode(cache.cullMode = cull);
+    if (all || frontFace != cache.frontFace) rec.SetFrontFace(cache.frontFace = frontFace);
     const bool depthWriteChanged = all || int(pipeline.depthWrite) != cache.depthWrite;
-    if (depthWriteChanged) vk::pfnCmdSetDepthWriteEnable(cmd, cache.depthWrite = pipeline.depthWrite);
-    if (all || pipeline.depthCompareOp != cache.depthCompare)
-        vk::pfnCmdSetDepthCompareOp(cmd, static_cast<VkCompareOp>(cache.depthCompare = pipeline.depthCompareOp));
+    if (depthWriteChanged) rec.SetDepthWriteEnable((cache.depthWrite = pipeline.depthWrite) != 0);
+    if (all || compare != cache.depthCompare) rec.SetDepthCompareOp(cache.depthCompare = compare);
     const bool test = stencil.testEnable != 0;
     if (all || int(test) != cache.stencilTest || (depthWriteChanged && test))
-        vk::pfnCmdSetStencilTestEnable(cmd, cache.stencilTest = test);
+        rec.SetStencilTestEnable((cache.stencilTest = test) != 0);
     const uint32_t ops[4] = {stencil.failOp, stencil.passOp, stencil.depthFailOp, stencil.compareOp};
     if (all || test || std::memcmp(ops, cache.stencilOps, sizeof(ops)) != 0) {
         std::memcpy(cache.stencilOps, ops, sizeof(ops));
-        vk::pfnCmdSetStencilOp(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, static_cast<VkStencilOp>(ops[0]),
-                               static_cast<VkStencilOp>(ops[1]), static_cast<VkStencilOp>(ops[2]),
-                               static_cast<VkCompareOp>(ops[3]));
+        rec.SetStencilOp(ops[0], ops[1], ops[2], ops[3]);
     }
-    if (all || test || stencil.writeMask != cache.writeMask)
-        vk::pfnCmdSetStencilWriteMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, cache.writeMask = stencil.writeMask);
+    if (all || test || stencil.writeMask != cache.writeMask) rec.SetStencilWriteMask(cache.writeMask = stencil.writeMask);
     if (all || test || stencil.compareMask != cache.compareMask)
-        vk::pfnCmdSetStencilCompareMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, cache.compareMask = stencil.compareMask);
-    if (all || test || stencil.reference != cache.reference)
-        vk::pfnCmdSetStencilReference(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, cache.reference = stencil.reference);
+        rec.SetStencilCompareMask(cache.compareMask = stencil.compareMask);
+    if (all || test || stencil.reference != cache.reference) rec.SetStencilReference(cache.reference = stencil.reference);
 }
 
 VkDescriptorSet RecordSet(void* record) {
@@ -168,7 +176,7 @@ VkDescriptorSet RecordSet(void* record) {
 
 // The material's sets with the transform, camera, misc and lighting sets put in; bound only
 // when they differ from what the command buffer holds.
-void BindDescriptors(VkCommandBuffer cmd, const orv::IRenderable& r, orv::Material& m, const orv::Pipeline& p,
+void BindDescriptors(vk::CommandRecorder& rec, const orv::IRenderable& r, orv::Material& m, const orv::Pipeline& p,
                      bool is2D) {
     const uint32_t count = static_cast<uint32_t>(m.sets.size());
     if (count == 0) return;
@@ -193,52 +201,62 @@ void BindDescriptors(VkCommandBuffer cmd, const orv::IRenderable& r, orv::Materi
     // buffer, stands in: the shader still reads a whole ORV_LIGHTING block.
     const VkDescriptorSet lighting = is2D ? VK_NULL_HANDLE : RecordSet(r.lightingSet);
     put(pipeline.GetLightingBinding(), lighting != VK_NULL_HANDLE ? lighting : ownSet(pipeline.GetLightingBinding()));
-    if (cache.descriptorsBound && !cache.forceRebind && cache.setCount == count && cache.cameraOffset == cameraOffset &&
-        std::memcmp(sets.data(), cache.sets.data(), count * sizeof(VkDescriptorSet)) == 0)
+    // Once bound in a camera pass, set 0 (ORV_CAMERA at the pass's offset) stays: only the
+    // sets after it follow the material.
+    const bool bound = cache.descriptorsBound && !cache.forceRebind && cache.setCount == count;
+    const uint32_t from = bound ? 1 : 0;
+    if (bound && (count < 2 || std::memcmp(sets.data() + 1, cache.sets.data() + 1,
+                                           (count - 1) * sizeof(VkDescriptorSet)) == 0))
         return;
     std::array<uint32_t, orv::Material::kMaxSets> offsets;
     offsets.fill(cameraOffset);
-    pipeline.BindDescriptorSets(cmd, sets.data(), offsets.data());
-    cache.sets = sets;
+    pipeline.BindDescriptorSets(rec, sets.data(), offsets.data(), from);
+    std::copy(sets.begin() + from, sets.end(), cache.sets.begin() + from);
     cache.setCount = count;
-    cache.cameraOffset = cameraOffset;
     cache.descriptorsBound = true;
 }
 
-void Draw(VkCommandBuffer cmd, orv::IRenderable& r, bool flip, bool is2D) {
+// The VkPipeline a draw binds: the forward-light build when lighting is on and there is one; in
+// a depth pre-pass, the variant for the subpass being recorded.
+VkPipeline PipelineFor(orv::Pipeline& pipeline) {
+    const bool forward = Orv::GetLightingEnabled() && pipeline.forwardLightPipeline != VK_NULL_HANDLE;
+    if (subpass == Subpass::Main) return forward ? pipeline.forwardLightPipeline : pipeline.pipeline;
+    return pipeline.PrepassVariant(currentPass, subpass == Subpass::DepthOnly ? 0 : 1, forward);
+}
+
+void Draw(vk::CommandRecorder& rec, orv::IRenderable& r, bool flip, bool is2D) {
     orv::Material* material = r.material.Get();
     if (material == nullptr) material = const_cast<orv::Material*>(orv::IRenderable::errorMaterial);
     orv::Mesh* mesh = r.mesh.Get();
     if (material == nullptr || material->pipeline == nullptr || mesh == nullptr) return;
-    const orv::Pipeline& pipeline = *material->pipeline;
+    orv::Pipeline& pipeline = *material->pipeline;
     if (pipeline.pipeline == VK_NULL_HANDLE) return;
     if (&pipeline != cache.pipeline || cache.forceRebind) {
+        const VkPipeline bound = PipelineFor(pipeline);
+        if (bound == VK_NULL_HANDLE) return;
         cache.descriptorsBound = false;
-        const bool forward = Orv::GetLightingEnabled() && pipeline.forwardLightPipeline != VK_NULL_HANDLE;
-        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, forward ? pipeline.forwardLightPipeline : pipeline.pipeline);
+        rec.BindPipeline(bound);
         cache.pipeline = &pipeline;
     }
     if ((material != cache.material || cache.forceRebind) && pipeline.pushConstantSize != 0 &&
         material->pushConstants.size() >= pipeline.pushConstantSize)
-        vkCmdPushConstants(cmd, pipeline.layout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
-                           pipeline.pushConstantSize, material->pushConstants.data());
+        rec.PushConstants(pipeline.layout, pipeline.pushConstantSize, material->pushConstants.data());
     const bool mirrored = r.transform != nullptr && r.transform->IsMirrored();
-    SetDynamicState(cmd, pipeline, r.stencil, (flip != mirrored) ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE);
-    BindDescriptors(cmd, r, *material, pipeline, is2D);
+    SetDynamicState(rec, pipeline, r.stencil, (flip != mirrored) ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE);
+    BindDescriptors(rec, r, *material, pipeline, is2D);
     cache.material = material;
     const VkBuffer vertexBuffer = mesh->vertexBuffer.Handle();
     if (vertexBuffer != cache.vertexBuffer || cache.forceRebind) {
-        const VkDeviceSize offset = 0;
-        vkCmdBindVertexBuffers(cmd, 0, 1, &vertexBuffer, &offset);
+        rec.BindVertexBuffer(vertexBuffer);
         cache.vertexBuffer = vertexBuffer;
     }
     const VkBuffer indexBuffer = mesh->indexBuffer.Handle();
     if (indexBuffer != cache.indexBuffer || cache.forceRebind) {
-        vkCmdBindIndexBuffer(cmd, indexBuffer, 0, VK_INDEX_TYPE_UINT32);
+        rec.BindIndexBuffer(indexBuffer);
         cache.indexBuffer = indexBuffer;
         ++stats.indexBufferBinds;
     }
-    vkCmdDrawIndexed(cmd, mesh->uploadedIndexCount, 1, 0, 0, 0);
+    rec.DrawIndexed(mesh->uploadedIndexCount, 1);
     cache.forceRebind = false;
     ++stats.drawCalls;
     stats.vertices += mesh->uploadedVertexCount;
@@ -251,7 +269,7 @@ constexpr VkPipelineStageFlags kShaderStages = VK_PIPELINE_STAGE_VERTEX_SHADER_B
 // Copies each record's light count (from the count table, only when it changed) and light
 // blocks into its lighting slot. Outside a render pass; fenced on both sides against the
 // shaders that read the slots.
-void UploadDrawLights(VkCommandBuffer cmd, size_t index) {
+void UploadDrawLights(vk::CommandRecorder& rec, size_t index) {
     bool anyCopy = false;
     for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]}) {
         for (orv::DrawRecord& record : *list) {
@@ -268,35 +286,29 @@ void UploadDrawLights(VkCommandBuffer cmd, size_t index) {
             if (!countChanged && n == 0) continue;
             if (!anyCopy) {
                 // The previous camera's draws read these slots: let them finish first.
-                vk::RecordMemoryBarrier(cmd, kShaderStages, VK_ACCESS_UNIFORM_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                        VK_ACCESS_TRANSFER_WRITE_BIT);
+                rec.MemoryBarrier(kShaderStages, VK_ACCESS_UNIFORM_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                  VK_ACCESS_TRANSFER_WRITE_BIT);
                 anyCopy = true;
             }
             if (countChanged) {
                 slot->data->header = int32_t(n);
                 const VkBufferCopy copy{4ull * n, 0, 4};
-                vkCmdCopyBuffer(cmd, countTable.Handle(), target, 1, &copy);
+                rec.CopyBuffer(countTable.Handle(), target, copy);
             }
             for (uint32_t i = 0; i < n; ++i) {
                 const VkBufferCopy copy{0, 16 + 64ull * i, 64};
-                vkCmdCopyBuffer(cmd, record.lights.entries[i].light->buffer.Handle(), target, 1, &copy);
+                rec.CopyBuffer(record.lights.entries[i].light->buffer.Handle(), target, copy);
             }
         }
     }
     if (anyCopy)
-        vk::RecordMemoryBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT, kShaderStages,
-                                VK_ACCESS_UNIFORM_READ_BIT);
+        rec.MemoryBarrier(VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT, kShaderStages,
+                          VK_ACCESS_UNIFORM_READ_BIT);
 }
 
 // ---- one camera ---------------------------------------------------------------------------
 
-struct PassTarget {
-    VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    VkExtent2D extent{};
-    bool flip = false;
-};
-
-void BeginPass(VkCommandBuffer cmd, const orv::Camera& camera, VkRenderPass pass, const PassTarget& target) {
+void BeginPass(vk::CommandRecorder& rec, const orv::Camera& camera, VkRenderPass pass, const CameraTarget& target) {
     const orv::Color clear = camera.clearColor.ToLinear();
     VkClearValue clearValues[2]{};
     clearValues[0].color = {{clear.r, clear.g, clear.b, clear.a}};
@@ -307,7 +319,8 @@ void BeginPass(VkCommandBuffer cmd, const orv::Camera& camera, VkRenderPass pass
     info.renderArea = {{0, 0}, target.extent};
     info.clearValueCount = 2;
     info.pClearValues = clearValues;
-    vkCmdBeginRenderPass(cmd, &info, VK_SUBPASS_CONTENTS_INLINE);
+    rec.BeginRenderPass(info);
+    currentPass = pass;
 }
 
 void SetCameraSlot(size_t index, uint32_t block) {
@@ -315,52 +328,47 @@ void SetCameraSlot(size_t index, uint32_t block) {
     cache.descriptorsBound = false;
 }
 
-void Pass3D(VkCommandBuffer cmd, orv::Camera& camera, size_t index, VkRenderPass pass, const PassTarget& target) {
-    UploadDrawLights(cmd, index);
-    SetCameraSlot(index, 0);
-    BeginPass(cmd, camera, pass, target);
-    for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]})
-        for (orv::DrawRecord& record : *list) Draw(cmd, *static_cast<orv::IRenderable*>(record.renderable), target.flip, false);
-    cache.material = nullptr;
-    vkCmdEndRenderPass(cmd);
+// Pipelines differ between subpass kinds: the next draw binds its own.
+void EnterSubpass(Subpass kind) {
+    if (kind != subpass) cache.pipeline = nullptr;
+    subpass = kind;
 }
 
-void Pass2D(VkCommandBuffer cmd, orv::Camera& camera, size_t index, VkRenderPass pass, const PassTarget& target) {
+void Draw3DLists(vk::CommandRecorder& rec, size_t index, bool flip) {
+    for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]})
+        for (orv::DrawRecord& record : *list) Draw(rec, *static_cast<orv::IRenderable*>(record.renderable), flip, false);
+    cache.material = nullptr;
+}
+
+// With `prepass`, the lists are drawn twice: depth only, then colour where depth is equal.
+void Pass3D(vk::CommandRecorder& rec, orv::Camera& camera, size_t index, VkRenderPass pass, const CameraTarget& target,
+            bool prepass) {
+    UploadDrawLights(rec, index);
+    SetCameraSlot(index, 0);
+    BeginPass(rec, camera, pass, target);
+    if (prepass) {
+        EnterSubpass(Subpass::DepthOnly);
+        Draw3DLists(rec, index, target.flip);
+        rec.NextSubpass();
+        EnterSubpass(Subpass::EqualDepth);
+        Draw3DLists(rec, index, target.flip);
+    } else {
+        EnterSubpass(Subpass::Main);
+        Draw3DLists(rec, index, target.flip);
+    }
+    rec.EndRenderPass();
+    EnterSubpass(Subpass::Main);
+}
+
+void Pass2D(vk::CommandRecorder& rec, orv::Camera& camera, size_t index, VkRenderPass pass, const CameraTarget& target) {
     SetCameraSlot(index, 1);
     drawList2D.clear();
     if (camera.GetScene() != nullptr) orv::Gather2DDrawList(*camera.GetScene(), camera, cullingEnabled, drawList2D);
-    BeginPass(cmd, camera, pass, target);
+    BeginPass(rec, camera, pass, target);
     for (orv::DrawRecord& record : drawList2D)
-        Draw(cmd, *static_cast<orv::Renderer2D*>(record.renderable), target.flip, true);
+        Draw(rec, *static_cast<orv::Renderer2D*>(record.renderable), target.flip, true);
     cache.material = nullptr;
-    vkCmdEndRenderPass(cmd);
-}
-
-// The camera's passes in the order of its clear mode. Every pass clears depth as it begins, so
-// the second pass starts on a clear depth buffer.
-void RecordCamera(VkCommandBuffer cmd, orv::Camera& camera, const PassTarget& target, bool first, size_t index) {
-    cache.descriptorsBound = false;
-    const VkViewport viewport = target.flip ? VkViewport{0, float(target.extent.height), float(target.extent.width),
-                                                         -float(target.extent.height), 0, 1}
-                                            : VkViewport{0, 0, float(target.extent.width), float(target.extent.height), 0, 1};
-    const VkRect2D scissor{{0, 0}, target.extent};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
-    const VkRenderPass firstPass = camera.renderPasses[first ? orv::Camera::Pass_TargetFirst : orv::Camera::Pass_TargetLoad];
-    const VkRenderPass secondPass = camera.renderPasses[orv::Camera::Pass_TargetSecond];
-    switch (camera.clearMode) {
-        case 0:
-            Pass3D(cmd, camera, index, firstPass, target);
-            Pass2D(cmd, camera, index, secondPass, target);
-            break;
-        case 1:
-            Pass2D(cmd, camera, index, firstPass, target);
-            Pass3D(cmd, camera, index, secondPass, target);
-            break;
-        case 2: Pass3D(cmd, camera, index, firstPass, target); break;
-        case 3: Pass2D(cmd, camera, index, firstPass, target); break;
-        default: break;
-    }
+    rec.EndRenderPass();
 }
 
 // ---- the screen submission ----------------------------------------------------------------
@@ -392,19 +400,14 @@ Presentation* EntryFor(orv::Window& window, bool& stop) {
     return &presentations.back();
 }
 
-void SubmitScreen(VkCommandBuffer cmd) {
-    std::vector<VkSemaphore> waits, signals;
-    std::vector<VkPipelineStageFlags> stages;
-    // The staging copies feed vertex input, uniforms and the light copies (transfer): the wait
-    // covers every stage.
+// Submits the frame command buffer with the main window's fence. The first submission of the
+// frame also waits on the staging semaphore: the staging copies feed vertex input, uniforms and
+// the light copies (transfer), so the wait covers every stage.
+void Submit(VkCommandBuffer cmd, std::vector<VkSemaphore> waits, std::vector<VkPipelineStageFlags> stages,
+            const std::vector<VkSemaphore>& signals) {
     if (vk::TakeStagingSignal()) {
-        waits.push_back(vk::stagingSemaphore);
-        stages.push_back(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
-    }
-    for (const Presentation& entry : presentations) {
-        waits.push_back(entry.window->imageAvailableSemaphores[entry.frame.acquireSemaphore]);
-        stages.push_back(VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT);
-        signals.push_back(entry.window->renderFinishedSemaphores[entry.window->imageIndex]);
+        waits.insert(waits.begin(), vk::stagingSemaphore);
+        stages.insert(stages.begin(), VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
     }
     VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
     submit.waitSemaphoreCount = static_cast<uint32_t>(waits.size());
@@ -418,6 +421,67 @@ void SubmitScreen(VkCommandBuffer cmd) {
     vkResetFences(vk::device, 1, &fence);
     const VkResult result = vkQueueSubmit(vk::graphicsQueue, 1, &submit, fence);
     if (result != VK_SUCCESS) FatalError("Render Command Buffer Error: " + std::to_string(result));
+}
+
+void SubmitScreen(VkCommandBuffer cmd) {
+    std::vector<VkSemaphore> waits, signals;
+    std::vector<VkPipelineStageFlags> stages;
+    for (const Presentation& entry : presentations) {
+        waits.push_back(entry.window->imageAvailableSemaphores[entry.frame.acquireSemaphore]);
+        stages.push_back(VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT);
+        signals.push_back(entry.window->renderFinishedSemaphores[entry.window->imageIndex]);
+    }
+    Submit(cmd, std::move(waits), std::move(stages), signals);
+}
+
+// Resets and begins the frame command buffer; the render textures finished by the previous
+// submission are swapped first, their barriers leading this buffer.
+void BeginFrameCommands(VkCommandBuffer cmd) {
+    vkResetCommandBuffer(cmd, 0);
+    vk::BeginCommandBuffer(cmd);
+    vulkanRecorder.commandBuffer = cmd;
+    BeginRecording();
+    for (orv::RenderTexture* texture : pendingSwaps) {
+        texture->Swap(cmd);
+        texture->UpdateDescriptorSets();
+    }
+    pendingSwaps.clear();
+}
+
+// A render texture a camera can draw into: the camera's passes have colour and depth.
+bool CanDrawInto(const orv::Camera& camera, const orv::RenderTexture& texture) {
+    if (texture.hasColour && texture.hasDepth) return true;
+    if (std::find(unusableTargetReported.begin(), unusableTargetReported.end(), &camera) ==
+        unusableTargetReported.end()) {
+        LogError("Camera not drawn: its render texture needs both colour and depth");
+        unusableTargetReported.push_back(&camera);
+    }
+    return false;
+}
+
+// Each render-texture camera in a submission of its own, waited for, so that later cameras
+// sample what it drew. A texture is swapped once, after the last camera that draws into it, so
+// that a second camera adds to the first one's picture.
+void RenderTextureCameras(VkCommandBuffer cmd) {
+    const std::vector<orv::Camera*>& cameras = frameCameras.renderTexture;
+    for (size_t index = 0; index < cameras.size(); ++index) {
+        orv::Camera& camera = *cameras[index];
+        auto* texture = static_cast<orv::RenderTexture*>(camera.target);
+        if (!CanDrawInto(camera, *texture) || camera.renderMode > 2) continue;
+        const auto drawsInto = [&](size_t k) { return cameras[k]->target == texture; };
+        bool first = true, last = true;
+        for (size_t k = 0; k < index; ++k) first = first && !drawsInto(k);
+        for (size_t k = index + 1; k < cameras.size(); ++k) last = last && !drawsInto(k);
+        BeginFrameCommands(cmd);
+        const orv::Vector2Int size = texture->GetSize();
+        const CameraTarget target{texture->attachments[texture->otherIndex].framebuffer,
+                                  {uint32_t(size.x), uint32_t(size.y)}, false};
+        RecordCamera(vulkanRecorder, camera, target, first, index);
+        vk::EndCommandBuffer(cmd);
+        Submit(cmd, {}, {}, {});
+        vkWaitForFences(vk::device, 1, &Graphics::mainWindow->inFlightFence, VK_TRUE, UINT64_MAX);
+        if (last) pendingSwaps.push_back(texture);
+    }
 }
 
 void ResetBuiltinMaterialFlags() {
@@ -438,6 +502,37 @@ bool NoScreenCamera(orv::Window& main) {
 }
 
 }  // namespace
+
+void BeginRecording() {
+    cache.forceRebind = true;
+    subpass = Subpass::Main;
+}
+
+void RecordCamera(vk::CommandRecorder& rec, orv::Camera& camera, const CameraTarget& target, bool first, size_t index) {
+    cache.descriptorsBound = false;
+    const VkViewport viewport = target.flip ? VkViewport{0, float(target.extent.height), float(target.extent.width),
+                                                         -float(target.extent.height), 0, 1}
+                                            : VkViewport{0, 0, float(target.extent.width), float(target.extent.height), 0, 1};
+    rec.SetViewport(viewport);
+    rec.SetScissor({{0, 0}, target.extent});
+    const VkRenderPass firstPass = camera.renderPasses[first ? orv::Camera::Pass_TargetFirst : orv::Camera::Pass_TargetLoad];
+    const VkRenderPass secondPass = camera.renderPasses[orv::Camera::Pass_TargetSecond];
+    // Every pass clears depth as it begins, so the second pass starts on a clear depth buffer.
+    const bool prepass = camera.renderMode == 1;
+    switch (camera.clearMode) {
+        case 0:
+            Pass3D(rec, camera, index, firstPass, target, prepass);
+            Pass2D(rec, camera, index, secondPass, target);
+            break;
+        case 1:
+            Pass2D(rec, camera, index, firstPass, target);
+            Pass3D(rec, camera, index, secondPass, target, prepass);
+            break;
+        case 2: Pass3D(rec, camera, index, firstPass, target, prepass); break;
+        case 3: Pass2D(rec, camera, index, firstPass, target); break;
+        default: break;
+    }
+}
 
 void Init() {
     cameraLayout = orv::CameraBufferLayout::For(vk::deviceProperties.limits.minUniformBufferOffsetAlignment);
@@ -461,6 +556,8 @@ void Shutdown() {
     opaqueLists.clear();
     transparentLists.clear();
     presentations.clear();
+    pendingSwaps.clear();
+    unusableTargetReported.clear();
     frameCameras = {};
     initialised = false;
 }
@@ -473,8 +570,11 @@ void PrepareFrame(const std::vector<orv::Camera*>& cameras, float shaderTime) {
         Graphics::BufferData(&cameraBuffer, 0, static_cast<uint32_t>(cameraLayout.size), cameraBufferData.data());
     }
     for (orv::Scene* scene : Orv::scenes) orv::GatherSceneCanvases(*scene);
-    for (size_t i = 0; i < frameCameras.Count(); ++i)
-        if (frameCameras.At(i)->renderPassesDirty && vk::device) frameCameras.At(i)->CreateRenderPasses();
+    for (size_t i = 0; i < frameCameras.Count(); ++i) {
+        orv::Camera& camera = *frameCameras.At(i);
+        if ((camera.renderPassesDirty || camera.renderPassesClearMode != camera.clearMode) && vk::device)
+            camera.CreateRenderPasses();
+    }
     ReserveDrawLists(opaqueLists, frameCameras.Count());
     ReserveDrawLists(transparentLists, frameCameras.Count());
     for (size_t i = 0; i < frameCameras.Count(); ++i) {
@@ -495,15 +595,9 @@ void RenderFrame() {
     orv::Window* main = Graphics::mainWindow;
     if (!initialised || main == nullptr || !vk::frameCommandBuffer) return;
     if (NoScreenCamera(*main) || main->minimised) return;
-    static bool renderTexturesReported = false;
-    if (!frameCameras.renderTexture.empty() && !renderTexturesReported) {
-        LogError("Render-texture cameras are not drawn by this renderer yet");
-        renderTexturesReported = true;
-    }
     VkCommandBuffer cmd = vk::frameCommandBuffer;
-    vkResetCommandBuffer(cmd, 0);
-    vk::BeginCommandBuffer(cmd);
-    cache.forceRebind = true;
+    RenderTextureCameras(cmd);
+    BeginFrameCommands(cmd);
     bool stop = false;
     for (size_t s = 0; s < frameCameras.screen.size() && !stop; ++s) {
         orv::Camera& camera = *frameCameras.screen[s];
@@ -511,8 +605,8 @@ void RenderFrame() {
         auto* window = static_cast<orv::Window*>(camera.target);
         Presentation* entry = EntryFor(*window, stop);
         if (entry == nullptr || camera.renderMode > 2) continue;
-        const PassTarget target{window->framebuffers[window->imageIndex], window->swapchainExtent, true};
-        RecordCamera(cmd, camera, target, entry->cameraCount == 0, index);
+        const CameraTarget target{window->framebuffers[window->imageIndex], window->swapchainExtent, true};
+        RecordCamera(vulkanRecorder, camera, target, entry->cameraCount == 0, index);
         ++entry->cameraCount;
     }
     vk::EndCommandBuffer(cmd);
@@ -557,6 +651,14 @@ void Present() {
 
 const orv::RenderStats& GetRenderStats() { return stats; }
 
+orv::DrawList& OpaqueList(size_t index) { return opaqueLists.at(index); }
+
 int PresentationCount() { return presentationCount; }
 
 }  // namespace VkRender
+
+namespace Graphics {
+
+const orv::RenderStats& GetRenderStats() { return VkRender::stats; }
+
+}  // namespace Graphics

@@ -1,7 +1,9 @@
 #pragma once
 // The frame renderer: picks the frame's cameras, uploads their uniform blocks, builds their
-// draw lists, records every screen camera's passes into one command buffer with redundant
-// commands skipped, submits it and presents each window drawn. Main thread only.
+// draw lists, records each render-texture camera in a submission of its own (waited for, so
+// later cameras sample its picture) and every screen camera's passes into one command buffer,
+// with redundant commands skipped, submits it and presents each window drawn. Commands go
+// through a vk::CommandRecorder. Main thread only.
 //
 //     VkRender::Init();                      // start-up, after the materials exist
 //     VkRender::PrepareFrame(Orv::cameras, t); // every frame ...
@@ -18,6 +20,10 @@
 namespace orv {
 class Camera;
 class Window;
+}
+
+namespace vk {
+class CommandRecorder;
 }
 
 namespace VkRender {
@@ -39,8 +45,9 @@ void Shutdown();
 /// rebuilt where asked, draw lists built; then the window events and the frame begin (globals,
 /// frame transfers, each pipeline's ORV_MISC descriptor). `shaderTime`: seconds, for ORV_MISC.
 void PrepareFrame(const std::vector<orv::Camera*>& cameras, float shaderTime);
-/// Records and submits the screen cameras. Nothing without a screen camera (the error is logged
-/// once until one comes back) or with the main window minimised.
+/// Records and submits the render-texture cameras, then the screen cameras. Nothing without a
+/// screen camera (the error is logged once until one comes back) or with the main window
+/// minimised. A camera whose render texture lacks colour or depth is skipped (logged once).
 void RenderFrame();
 /// One present call for every window drawn this frame; each swapchain's result is read and an
 /// out-of-date or suboptimal one queues a rebuild of that window.
@@ -50,4 +57,31 @@ const orv::RenderStats& GetRenderStats();
 /// Windows presented by the last Present.
 int PresentationCount();
 
+// ---- recording, for the frame and for tests and benchmarks that record without a frame ----
+
+/// Where a camera's passes draw: a framebuffer on its target passes, in pixels.
+struct CameraTarget {
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    VkExtent2D extent{};
+    bool flip = false;  ///< windows: viewport from y = height, negative height
+};
+/// A command buffer was (re)begun: the next draw sends every command whatever the caches hold.
+void BeginRecording();
+/// Records camera `index` (its position in the frame: render-texture cameras, then screen
+/// cameras) with the draw lists PrepareFrame built: its 3D and 2D passes in the order of its
+/// clear mode, the 3D pass with a depth pre-pass in render mode 1, the colour cleared when
+/// `first` (the first camera into this target this frame), loaded otherwise. Commands go to
+/// `recorder`, redundant ones skipped.
+void RecordCamera(vk::CommandRecorder& recorder, orv::Camera& camera, const CameraTarget& target, bool first,
+                  size_t index);
+/// The opaque draw list of camera `index` (benchmarks fill it).
+orv::DrawList& OpaqueList(size_t index);
+
 }  // namespace VkRender
+
+namespace Graphics {
+
+/// This frame's draw calls, vertices and index-buffer binds, and the last frame's render time.
+const orv::RenderStats& GetRenderStats();
+
+}  // namespace Graphics

@@ -237,14 +237,19 @@ void Camera::DetachRenderTarget(bool targetDestroyed) {
 
 void Camera::CreateRenderPasses() {
     FreeRenderPasses();
-    // Every pass is one subpass: the engine's pipelines are built for subpass 0 of a
-    // one-subpass pass, so a depth pre-pass would need pipeline variants of its own.
+    // Render mode 1 draws 3D with a depth pre-pass: the passes that hold the 3D draws get two
+    // subpasses (the first ones for clear modes 0 and 2, the second ones for clear mode 1).
+    const bool prepass = renderMode == 1;
+    const bool firstPrepass = prepass && (clearMode == 0 || clearMode == 2);
+    const bool secondPrepass = prepass && clearMode == 1;
+    renderPassesClearMode = clearMode;
     const bool targetToShaderRead = targetKind == Target_RenderTexture;
     for (uint8_t slot = 0; slot < renderPasses.size(); ++slot) {
         const bool clearColour = slot == Pass_BlitFirst || slot == Pass_TargetFirst;
         const bool shaderRead = slot < Pass_TargetFirst || targetToShaderRead;
+        const bool second = slot == Pass_BlitSecond || slot == Pass_TargetSecond;
         vk::CreateRenderPass(renderPasses[slot], clearColour ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD,
-                             VK_ATTACHMENT_LOAD_OP_CLEAR, false, shaderRead, true);
+                             VK_ATTACHMENT_LOAD_OP_CLEAR, second ? secondPrepass : firstPrepass, shaderRead, true);
     }
     renderPassesDirty = false;
 }

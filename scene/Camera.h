@@ -199,6 +199,9 @@ public:
     bool canvasBlockDirty = true;
     bool projectionDirty = false;
     bool renderPassesDirty = true;
+    /// Clear mode the render passes were built for (it decides which passes hold a depth
+    /// pre-pass); a different clear mode rebuilds them.
+    uint8_t renderPassesClearMode = 0xFF;
     Matrix4x4 projection;
     Matrix4x4 view;
     Matrix4x4 canvasProjection;
