@@ -163,29 +163,49 @@ bool CreateDepthBuffer(orv::Window& window) {
     return window.depthView != VK_NULL_HANDLE;
 }
 
+VkFramebuffer CreateWindowFramebuffer(const orv::Window& window, size_t image, VkRenderPass pass) {
+    const VkImageView attachments[] = {window.swapchainImageViews[image], window.depthView};
+    VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+    info.renderPass = pass;
+    info.attachmentCount = 2;
+    info.pAttachments = attachments;
+    info.width = window.swapchainExtent.width;
+    info.height = window.swapchainExtent.height;
+    info.layers = 1;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    if (vkCreateFramebuffer(device, &info, nullptr, &framebuffer) != VK_SUCCESS) {
+        LogError("Unable to create framebuffer.");
+        return VK_NULL_HANDLE;
+    }
+    return framebuffer;
+}
+
 bool CreateFramebuffers(orv::Window& window, const VkRenderPass& pass) {
     window.framebuffers.clear();
-    for (VkImageView view : window.swapchainImageViews) {
-        const VkImageView attachments[] = {view, window.depthView};
-        VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-        info.renderPass = pass;
-        info.attachmentCount = 2;
-        info.pAttachments = attachments;
-        info.width = window.swapchainExtent.width;
-        info.height = window.swapchainExtent.height;
-        info.layers = 1;
-        VkFramebuffer framebuffer = VK_NULL_HANDLE;
-        if (vkCreateFramebuffer(device, &info, nullptr, &framebuffer) != VK_SUCCESS) {
-            LogError("Unable to create framebuffer.");
-            return false;
-        }
+    window.prepassFramebuffers.assign(window.swapchainImageViews.size(), VK_NULL_HANDLE);
+    for (size_t image = 0; image < window.swapchainImageViews.size(); ++image) {
+        const VkFramebuffer framebuffer = CreateWindowFramebuffer(window, image, pass);
+        if (framebuffer == VK_NULL_HANDLE) return false;
         window.framebuffers.push_back(framebuffer);
     }
     return true;
 }
 
+VkFramebuffer PrepassFramebuffer(orv::Window& window, uint32_t image, VkRenderPass prepassPass) {
+    if (image >= window.swapchainImageViews.size()) return VK_NULL_HANDLE;
+    if (window.prepassFramebuffers.size() < window.swapchainImageViews.size())
+        window.prepassFramebuffers.resize(window.swapchainImageViews.size(), VK_NULL_HANDLE);
+    VkFramebuffer& framebuffer = window.prepassFramebuffers[image];
+    if (framebuffer == VK_NULL_HANDLE && prepassPass != VK_NULL_HANDLE)
+        framebuffer = CreateWindowFramebuffer(window, image, prepassPass);
+    return framebuffer;
+}
+
 void DestroyFramebuffersAndViews(orv::Window& window) {
     for (VkFramebuffer framebuffer : window.framebuffers) vkDestroyFramebuffer(device, framebuffer, nullptr);
+    for (VkFramebuffer framebuffer : window.prepassFramebuffers)
+        if (framebuffer) vkDestroyFramebuffer(device, framebuffer, nullptr);
+    window.prepassFramebuffers.clear();
     for (VkImageView view : window.swapchainImageViews) vkDestroyImageView(device, view, nullptr);
     window.framebuffers.clear();
     window.swapchainImageViews.clear();

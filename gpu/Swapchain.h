@@ -47,6 +47,10 @@ bool CreateSwapchainImageViews(orv::Window& window);
 bool CreateDepthBuffer(orv::Window& window);
 /// One framebuffer per swapchain image view, with the depth view, on `pass`.
 bool CreateFramebuffers(orv::Window& window, const VkRenderPass& pass);
+/// The window's framebuffer for swapchain image `image` on a two-subpass depth pre-pass render
+/// pass compatible with `prepassPass`, made on first use and destroyed with the other
+/// framebuffers; null when it cannot be made (logged).
+VkFramebuffer PrepassFramebuffer(orv::Window& window, uint32_t image, VkRenderPass prepassPass);
 
 /// Destroys the depth view, image and memory; handles become null.
 void DestroyDepthBuffer(orv::Window& window);

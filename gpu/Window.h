@@ -73,6 +73,8 @@ public:
     std::vector<VkImage> swapchainImages;          ///< as many as the driver created
     std::vector<VkImageView> swapchainImageViews;  ///< one per swapchain image
     std::vector<VkFramebuffer> framebuffers;       ///< one per swapchain image, on Graphics::mainRenderPass
+    /// Per swapchain image, on a depth pre-pass render pass (vk::PrepassFramebuffer); null until used.
+    std::vector<VkFramebuffer> prepassFramebuffers;
     VkFormat swapchainFormat = VK_FORMAT_UNDEFINED;
     VkExtent2D swapchainExtent{0, 0};
 

@@ -104,8 +104,6 @@ VkSampler RenderTexture::CreateSampler() const {
 }
 
 void RenderTexture::CreateAttachment(Attachment& set) {
-    std::array<VkImageView, 2> views{};
-    uint32_t viewCount = 0;
     if (hasDepth) {
         vk::CreateImage(width, height, 1, depthFormat, VK_IMAGE_TILING_OPTIMAL, kDepthUsage,
                         VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, set.depthImage, &set.depthMemory, false);
@@ -123,20 +121,37 @@ void RenderTexture::CreateAttachment(Attachment& set) {
         set.colourSampler = CreateSampler();
         if (set.colourSampler == VK_NULL_HANDLE) FatalError("Failed to create Image for RenderTexture");
         set.colourCreated = true;
-        views[viewCount++] = set.colourView;
     }
-    if (hasDepth) views[viewCount++] = set.depthView;
     if (renderPass == VK_NULL_HANDLE) return;
+    set.framebuffer = CreateFramebuffer(set, renderPass);
+    if (set.framebuffer == VK_NULL_HANDLE) FatalError("Failed to create framebuffer for render texture.");
+}
 
+// The set's colour view, then its depth view, on `pass`.
+VkFramebuffer RenderTexture::CreateFramebuffer(const Attachment& set, VkRenderPass pass) const {
+    std::array<VkImageView, 2> views{};
+    uint32_t viewCount = 0;
+    if (hasColour) views[viewCount++] = set.colourView;
+    if (hasDepth) views[viewCount++] = set.depthView;
     VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-    info.renderPass = renderPass;
+    info.renderPass = pass;
     info.attachmentCount = viewCount;
     info.pAttachments = views.data();
     info.width = width;
     info.height = height;
     info.layers = 1;
-    if (vkCreateFramebuffer(vk::device, &info, nullptr, &set.framebuffer) != VK_SUCCESS)
-        FatalError("Failed to create framebuffer for render texture.");
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    if (vkCreateFramebuffer(vk::device, &info, nullptr, &framebuffer) != VK_SUCCESS) return VK_NULL_HANDLE;
+    return framebuffer;
+}
+
+VkFramebuffer RenderTexture::PrepassFramebuffer(VkRenderPass prepassPass) {
+    Attachment& set = attachments[otherIndex];
+    if (set.prepassFramebuffer == VK_NULL_HANDLE && prepassPass != VK_NULL_HANDLE) {
+        set.prepassFramebuffer = CreateFramebuffer(set, prepassPass);
+        if (set.prepassFramebuffer == VK_NULL_HANDLE) LogError("Unable to create framebuffer.");
+    }
+    return set.prepassFramebuffer;
 }
 
 // Both sets start shader-readable: the sampled one is read in that layout, and a pass into the
@@ -165,6 +180,7 @@ RenderTexture::~RenderTexture() {
             vk::DeferFreeMemory(set.depthMemory);
         }
         if (set.framebuffer != VK_NULL_HANDLE) vk::DeferDestroyFramebuffer(set.framebuffer);
+        if (set.prepassFramebuffer != VK_NULL_HANDLE) vk::DeferDestroyFramebuffer(set.prepassFramebuffer);
     }
     if (renderPass != VK_NULL_HANDLE) vk::DeferDestroyRenderPass(renderPass);
     // The base texture made no GPU objects of its own; these are copies of the sets' handles.

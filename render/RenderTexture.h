@@ -36,6 +36,7 @@ public:
     /// One of the two attachment sets.
     struct Attachment {
         VkFramebuffer framebuffer = VK_NULL_HANDLE;  ///< on `renderPass`: colour view, then depth view
+        VkFramebuffer prepassFramebuffer = VK_NULL_HANDLE;  ///< the same on a depth pre-pass; made on first use
         bool colourWritten = false;  ///< rendered into at least once (set when it becomes current)
         bool colourCreated = false;
         vk::Image colourImage;       ///< dedicated memory in `colourMemory`
@@ -79,6 +80,9 @@ public:
     void UpdateDescriptorSets();
     /// What a descriptor bound now shows: the current colour once written, else the white texture.
     void CurrentColourOrWhite(VkImageView& view, VkSampler& sampler) const;
+    /// The `other` set's framebuffer on a two-subpass depth pre-pass render pass compatible with
+    /// `prepassPass` (render mode 1 cameras), made on first use; null when it cannot be made.
+    VkFramebuffer PrepassFramebuffer(VkRenderPass prepassPass);
     /// Whether a camera can render into it (it has colour or depth). The frame renderer draws
     /// cameras only into render textures with both.
     bool CanBeCameraTarget() const { return hasColour || hasDepth; }
@@ -100,6 +104,7 @@ public:
 private:
     void CreateRenderPass();
     void CreateAttachment(Attachment& set);
+    VkFramebuffer CreateFramebuffer(const Attachment& set, VkRenderPass pass) const;
     VkSampler CreateSampler() const;
     void PrepareLayouts();
 };

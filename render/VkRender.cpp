@@ -15,6 +15,7 @@
 #include "gpu/LayoutTransition.h"
 #include "gpu/Pipeline.h"
 #include "gpu/PipelineRegistry.h"
+#include "gpu/Swapchain.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/Window.h"
 #include "gpu/WindowEvents.h"
@@ -345,7 +346,9 @@ void Pass3D(vk::CommandRecorder& rec, orv::Camera& camera, size_t index, VkRende
             bool prepass) {
     UploadDrawLights(rec, index);
     SetCameraSlot(index, 0);
-    BeginPass(rec, camera, pass, target);
+    CameraTarget pre = target;
+    if (prepass) pre.framebuffer = target.prepassFramebuffer;
+    BeginPass(rec, camera, pass, pre);
     if (prepass) {
         EnterSubpass(Subpass::DepthOnly);
         Draw3DLists(rec, index, target.flip);
@@ -448,6 +451,11 @@ void BeginFrameCommands(VkCommandBuffer cmd) {
     pendingSwaps.clear();
 }
 
+// The camera's render pass that holds its 3D draws (a depth pre-pass in render mode 1).
+VkRenderPass Pass3DRenderPass(const orv::Camera& camera) {
+    return camera.renderPasses[camera.clearMode == 1 ? orv::Camera::Pass_TargetSecond : orv::Camera::Pass_TargetFirst];
+}
+
 // A render texture a camera can draw into: the camera's passes have colour and depth.
 bool CanDrawInto(const orv::Camera& camera, const orv::RenderTexture& texture) {
     if (texture.hasColour && texture.hasDepth) return true;
@@ -474,8 +482,10 @@ void RenderTextureCameras(VkCommandBuffer cmd) {
         for (size_t k = index + 1; k < cameras.size(); ++k) last = last && !drawsInto(k);
         BeginFrameCommands(cmd);
         const orv::Vector2Int size = texture->GetSize();
-        const CameraTarget target{texture->attachments[texture->otherIndex].framebuffer,
-                                  {uint32_t(size.x), uint32_t(size.y)}, false};
+        CameraTarget target;
+        target.framebuffer = texture->attachments[texture->otherIndex].framebuffer;
+        if (camera.renderMode == 1) target.prepassFramebuffer = texture->PrepassFramebuffer(Pass3DRenderPass(camera));
+        target.extent = {uint32_t(size.x), uint32_t(size.y)};
         RecordCamera(vulkanRecorder, camera, target, first, index);
         vk::EndCommandBuffer(cmd);
         Submit(cmd, {}, {}, {});
@@ -605,7 +615,12 @@ void RenderFrame() {
         auto* window = static_cast<orv::Window*>(camera.target);
         Presentation* entry = EntryFor(*window, stop);
         if (entry == nullptr || camera.renderMode > 2) continue;
-        const CameraTarget target{window->framebuffers[window->imageIndex], window->swapchainExtent, true};
+        CameraTarget target;
+        target.framebuffer = window->framebuffers[window->imageIndex];
+        if (camera.renderMode == 1)
+            target.prepassFramebuffer = vk::PrepassFramebuffer(*window, window->imageIndex, Pass3DRenderPass(camera));
+        target.extent = window->swapchainExtent;
+        target.flip = true;
         RecordCamera(vulkanRecorder, camera, target, entry->cameraCount == 0, index);
         ++entry->cameraCount;
     }

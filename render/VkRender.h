@@ -62,6 +62,8 @@ int PresentationCount();
 /// Where a camera's passes draw: a framebuffer on its target passes, in pixels.
 struct CameraTarget {
     VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    /// The same attachments on a depth pre-pass render pass (render mode 1's 3D pass).
+    VkFramebuffer prepassFramebuffer = VK_NULL_HANDLE;
     VkExtent2D extent{};
     bool flip = false;  ///< windows: viewport from y = height, negative height
 };

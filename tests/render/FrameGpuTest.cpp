@@ -3,7 +3,12 @@
 // colour elsewhere. Each picture is saved under the build tree for a look when a probe fails.
 #include <gtest/gtest.h>
 
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,7 +16,10 @@
 
 #include "core/EngineState.h"
 #include "core/image/Png.h"
+#include "core/Log.h"
 #include "core/image/RawImage.h"
+#include "gpu/PipelineRegistry.h"
+#include "gpu/WindowEvents.h"
 #include "gpu/Window.h"
 #include "gpu/WindowList.h"
 #include "gpu/WindowReadback.h"
@@ -19,10 +27,14 @@
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/Renderer2D.h"
+#include "render/Renderer3D.h"
+#include "render/RenderTexture.h"
 #include "render/VkRender.h"
 #include "scene/Camera.h"
 #include "scene/Canvas.h"
 #include "scene/FactoryHub.h"
+#include "scene/Light.h"
+#include "scene/Object3D.h"
 #include "scene/Object2D.h"
 #include "scene/Scene.h"
 #include "scene/Transform2D.h"
@@ -74,9 +86,10 @@ protected:
         return camera;
     }
 
-    /// One engine frame (post-frame uploads, prepare, record and submit, present), then the
+    /// One engine frame (scene update and post-frame uploads, prepare, record and submit, present), then the
     /// presented picture as RGBA bytes, saved as "<name>.png" in the build tree's picture folder.
     std::vector<uint8_t> DrawEngineFrame(const std::string& name) {
+        scene->Update();
         scene->PostFrameUpload();
         VkRender::PrepareFrame(Orv::cameras, 0.0f);
         VkRender::RenderFrame();
@@ -110,11 +123,53 @@ protected:
         EXPECT_NEAR(got.b, expected.b, 2) << what << " at " << x << ", " << y;
     }
 
+    /// A sprite in the bound canvas, `scale` of the canvas height in the middle, tinted `tint`.
+    static sptr<orv::Object2D*> MakeSprite(float scale, const orv::Color& tint) {
+        sptr<orv::Object2D*> sprite = orv::Object2D::CreateSprite({});
+        sprite->GetComponent<orv::Renderer2D>()->GetMaterial()->SetPushConstantColor("color", tint);
+        sprite->GetTransform2D().SetUiScale(scale, scale);
+        return sprite;
+    }
+
+    /// A camera 3 units in front of the origin, looking at it, drawing 3D only.
+    sptr<orv::Camera*> Make3DCamera(const orv::Color& srgb, uint8_t renderMode) {
+        sptr<orv::Camera*> camera = MakeWindowCamera(srgb);
+        camera->SetPosition(orv::Vector3(0, 0, 3));
+        camera->clearMode = 2;
+        camera->SetRenderMode(renderMode);
+        return camera;
+    }
+
+    /// A white unit cube at the origin with the lit material.
+    static sptr<orv::Object3D*> MakeLitCube() {
+        sptr<orv::Object3D*> cube = orv::Object3D::Create("cube");
+        sptr<orv::Renderer3D*> renderer = cube->AddComponent<orv::Renderer3D>();
+        renderer->SetMesh(orv::Mesh::GetCube());
+        renderer->SetMaterial(sptr<orv::Material*>(new orv::Material(Graphics::litPipeline)));
+        return cube;
+    }
+
+    /// The biggest difference of any channel between two pictures of the same size.
+    static int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        if (a.size() != b.size()) return 256;
+        int most = 0;
+        for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+        return most;
+    }
+
     orv::Scene* scene = nullptr;
 };
 
 // Byte of an sRGB colour component in [0, 1], as an sRGB attachment stores it.
 int Byte(float srgb) { return int(srgb * 255.0f + 0.5f); }
+
+// Byte an sRGB attachment stores for a linear value.
+int LinearByte(float linear) {
+    const float c = std::clamp(linear, 0.0f, 1.0f);
+    return Byte(c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f);
+}
+
+Rgb Grey(int byte) { return {byte, byte, byte}; }
 
 TEST_F(FrameGpuTest, ASpriteDrawnByACameraShowsItsColourOverTheClearColour) {
     const orv::Color background(0.2f, 0.4f, 0.6f, 1.0f);
@@ -136,6 +191,137 @@ TEST_F(FrameGpuTest, ASpriteDrawnByACameraShowsItsColourOverTheClearColour) {
     for (const auto& [x, y] : {std::pair{1u, 1u}, {extent.width - 2, 1u}, {1u, extent.height - 2},
                                {extent.width - 2, extent.height - 2}})
         ExpectPixel(frame, x, y, clearBytes, "corner");
+}
+
+// The lit shader: ambient 0.1 plus, per light, colour x intensity x attenuation x n.l; the face
+// towards the camera is lit head-on by both lights.
+TEST_F(FrameGpuTest, ALitCubeShowsItsPointAndDirectionalLight) {
+    sptr<orv::Camera*> camera = Make3DCamera(orv::Color(0, 0, 0, 1), 0);
+    sptr<orv::Object3D*> cube = MakeLitCube();
+    sptr<orv::Light*> sun = orv::Light::Create(orv::Light::kDirectional, 1.0f, 0.3f);  // towards +z
+    sptr<orv::Light*> lamp = orv::Light::Create(0, 10.0f, 0.4f);
+    lamp->SetPosition(orv::Vector3(0, 0, 2));
+
+    const std::vector<uint8_t> frame = DrawEngineFrame("lit-cube");
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(VkRender::GetRenderStats().drawCalls, 1u);
+    // The front face's centre is 1.5 from the lamp: (1 - 1.5 / 10)^2 of its light.
+    const float lampShare = (1.0f - 1.5f / 10.0f) * (1.0f - 1.5f / 10.0f);
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    ExpectPixel(frame, extent.width / 2, extent.height / 2, Grey(LinearByte(0.1f + 0.3f + 0.4f * lampShare)),
+                "lit face");
+    ExpectPixel(frame, 1, 1, Grey(0), "background");
+}
+
+TEST_F(FrameGpuTest, RenderModeOneGivesModeZerosPictureForOpaqueObjects) {
+    sptr<orv::Camera*> camera = Make3DCamera(orv::Color(0.1f, 0.2f, 0.3f, 1), 0);
+    sptr<orv::Object3D*> cube = MakeLitCube();
+    cube->GetTransform3D().SetRotation(30.0f, 40.0f, 0.0f);  // three faces, three shades
+    sptr<orv::Light*> sun = orv::Light::Create(orv::Light::kDirectional, 1.0f, 0.8f);
+    const std::vector<uint8_t> modeZero = DrawEngineFrame("mode-0");
+    camera->SetRenderMode(1);
+    const std::vector<uint8_t> modeOne = DrawEngineFrame("mode-1");
+    ASSERT_FALSE(modeOne.empty());
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    const size_t centre = (size_t(extent.height / 2) * extent.width + extent.width / 2) * 4;
+    EXPECT_NE(modeOne[centre], modeOne[0]) << "the cube covers the centre";
+    EXPECT_LE(MaxDifference(modeZero, modeOne), 2);
+    EXPECT_EQ(VkRender::GetRenderStats().drawCalls, 2u) << "the pre-pass and the equal-depth pass";
+}
+
+// A first camera draws into a render texture (its clear colour); the window's camera then draws
+// a sprite sampling it, in the same frame.
+TEST_F(FrameGpuTest, ARenderTextureDrawnByOneCameraIsSampledByAQuadInTheSameFrame) {
+    const orv::Color textureColour(0.8f, 0.3f, 0.5f, 1.0f);
+    const orv::Color background(0.1f, 0.1f, 0.1f, 1.0f);
+    auto* rawTexture = new orv::RenderTexture(64, 64, true, true, VK_FILTER_NEAREST);
+    sptr<orv::Texture*> texture(rawTexture);
+    sptr<orv::Camera*> offscreen = orv::Camera::Create(64, 64, 0);
+    offscreen->targetKind = orv::Camera::Target_RenderTexture;
+    offscreen->target = rawTexture;
+    rawTexture->cameras.push_back(offscreen.Get());
+    offscreen->SetClearColor(textureColour);
+    offscreen->clearColor = textureColour;
+    offscreen->renderOrder = -1;
+    sptr<orv::Camera*> screen = MakeWindowCamera(background);
+    sptr<orv::Object2D*> quad = MakeSprite(0.5f, orv::Color(1, 1, 1, 1));
+    quad->GetComponent<orv::Renderer2D>()->GetMaterial()->SetTexture("mainTex", texture);
+
+    const std::vector<uint8_t> frame = DrawEngineFrame("render-texture");
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(rawTexture->currentIndex, 0) << "swapped once: set 0, drawn this frame, is sampled";
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    ExpectPixel(frame, extent.width / 2, extent.height / 2,
+                {Byte(textureColour.r), Byte(textureColour.g), Byte(textureColour.b)}, "quad");
+    ExpectPixel(frame, 1, 1, {Byte(background.r), Byte(background.g), Byte(background.b)}, "background");
+}
+
+// The second camera loads what the first drew: its own clear colour never shows, and the
+// window is presented once.
+TEST_F(FrameGpuTest, TwoCamerasInOneWindowTheSecondLoadsWhatTheFirstDrew) {
+    const orv::Color firstClear(0.2f, 0.6f, 0.2f, 1.0f);
+    sptr<orv::Camera*> first = MakeWindowCamera(firstClear);
+    sptr<orv::Camera*> second = Make3DCamera(orv::Color(1, 1, 1, 1), 0);
+    second->renderOrder = 1;
+    sptr<orv::Object3D*> cube = MakeLitCube();
+
+    const std::vector<uint8_t> frame = DrawEngineFrame("two-cameras");
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(VkRender::PresentationCount(), 1);
+    EXPECT_EQ(VkRender::GetRenderStats().drawCalls, 2u) << "the cube, once by each camera";
+    ExpectPixel(frame, 1, 1, {Byte(firstClear.r), Byte(firstClear.g), Byte(firstClear.b)}, "first camera's clear");
+}
+
+TEST_F(FrameGpuTest, WithoutAScreenCameraTheErrorIsLoggedOnceAndNothingIsPresented) {
+    testing::internal::CaptureStdout();
+    for (int frame = 0; frame < 3; ++frame) {
+        VkRender::PrepareFrame(Orv::cameras, 0.0f);
+        VkRender::RenderFrame();
+        VkRender::Present();
+        EXPECT_EQ(VkRender::PresentationCount(), 0);
+    }
+    FlushPrintQueue();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string error = "There is no camera rendering to Window_ID: 0";
+    const size_t at = out.find(error);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(error, at + 1), std::string::npos) << "logged once";
+}
+
+TEST_F(FrameGpuTest, AMinimisedMainWindowSubmitsNothing) {
+    sptr<orv::Camera*> camera = MakeWindowCamera(orv::Color(0, 0, 0, 1));
+    sptr<orv::Object2D*> sprite = MakeSprite(0.5f, orv::Color(1, 1, 1, 1));
+    Graphics::mainWindow->minimised = true;
+    VkRender::PrepareFrame(Orv::cameras, 0.0f);
+    VkRender::RenderFrame();
+    VkRender::Present();
+    EXPECT_EQ(VkRender::PresentationCount(), 0);
+    EXPECT_EQ(VkRender::GetRenderStats().drawCalls, 0u);
+    Graphics::mainWindow->minimised = false;
+    DrawEngineFrame("restored");
+    EXPECT_EQ(VkRender::PresentationCount(), 1);
+}
+
+// Resizing makes the swapchain out of date or suboptimal: the window is rebuilt and the frames
+// after it draw at the new size.
+TEST_F(FrameGpuTest, AResizedWindowIsRebuiltAndDrawsAtItsNewSize) {
+    const orv::Color background(0.3f, 0.5f, 0.7f, 1.0f);
+    sptr<orv::Camera*> camera = MakeWindowCamera(background);
+    DrawEngineFrame("before-resize");
+    const VkExtent2D before = Graphics::mainWindow->swapchainExtent;
+    glfwSetWindowSize(Graphics::mainWindow->handle, int(before.width) / 2, int(before.height) / 2);
+    Graphics::QueueWindowEvent({orv::WindowEvent::Rebuild, 0});  // as an out-of-date present queues it
+    std::vector<uint8_t> frame;
+    for (int tries = 0; tries < 20 && Graphics::mainWindow->swapchainExtent.width == before.width; ++tries) {
+        glfwPollEvents();
+        frame = DrawEngineFrame("resized");
+    }
+    frame = DrawEngineFrame("resized");
+    const VkExtent2D after = Graphics::mainWindow->swapchainExtent;
+    EXPECT_EQ(after.width, before.width / 2);
+    ASSERT_FALSE(frame.empty());
+    ExpectPixel(frame, after.width - 2, after.height - 2,
+                {Byte(background.r), Byte(background.g), Byte(background.b)}, "corner at the new size");
 }
 
 }  // namespace
