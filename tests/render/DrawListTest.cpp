@@ -1,13 +1,18 @@
 // The CPU half of a frame, without a device: camera choice and order, the camera buffer's
-// packing for several alignments, and light assignment limits.
+// packing for several alignments, culling, light assignment and its limits, transparent sort
+// modes and which canvases a camera draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "render/DrawList.h"
 #include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Object2D.h"
+#include "tests/render/FrameTestSupport.h"
 
 namespace {
 
@@ -95,6 +100,154 @@ TEST(FrameCamerasTest, SixteenCamerasAreAcceptedAndTheSeventeenthIsFatal) {
     frame.Select({cameras.begin(), cameras.begin() + 16}, nullptr);
     EXPECT_EQ(frame.Count(), 16u);
     EXPECT_DEATH([&]() noexcept { frame.Select(cameras, nullptr); }(), "Maximum render cameras exceeded! Max of 16 per frame");
+}
+
+}  // namespace
+
+// ---- draw lists over a scene: culling, lights, sort keys, canvases --------------------------
+
+namespace {
+
+using orv::Material;
+using orv::sptr;
+
+class DrawListSceneTest : public rendertest::FrameFixture {
+protected:
+    /// A cube at `position` with its own material on the opaque pipeline (or `pipeline`).
+    sptr<orv::Object3D*> CubeAt(const orv::Vector3& position, orv::Pipeline* pipeline = nullptr) {
+        sptr<orv::Object3D*> cube = MakeCube(sptr<Material*>(new Material(pipeline ? pipeline : opaque.get())));
+        cube->GetTransform3D().SetPosition(position);
+        return cube;
+    }
+    static orv::IRenderable& RenderableOf(orv::Object3D& object) { return *object.renderers3D.at(0); }
+
+    void Build(bool culling, bool lighting) {
+        orv::BuildDrawLists(scene->renderables, *camera, culling, lighting, opaqueList, transparentList);
+    }
+    /// The lights of the one opaque record.
+    std::vector<orv::Light*> LightsOfTheRecord() const {
+        std::vector<orv::Light*> out;
+        if (opaqueList.size() != 1) return out;
+        for (uint8_t i = 0; i < opaqueList[0].lights.count; ++i) out.push_back(opaqueList[0].lights.entries[i].light);
+        return out;
+    }
+    static bool Holds(const std::vector<orv::Light*>& lights, const orv::Light* light) {
+        return std::find(lights.begin(), lights.end(), light) != lights.end();
+    }
+    /// `count` point lights of range 100 at x = first, first + 1, ...
+    std::vector<sptr<orv::Light*>> PointLights(int count, float first) {
+        std::vector<sptr<orv::Light*>> lights;
+        for (int i = 0; i < count; ++i) {
+            lights.push_back(orv::Light::Create(0, 100.0f, 1.0f));
+            lights.back()->SetPosition(orv::Vector3(first + float(i), 0, 0));
+        }
+        return lights;
+    }
+
+    orv::DrawList opaqueList, transparentList;
+};
+
+TEST_F(DrawListSceneTest, CullingLeavesOutWhatTheCameraMustNotDraw) {
+    const struct {
+        const char* what;
+        void (*change)(orv::Object3D& cube, orv::IRenderable& renderable);
+        bool culling;
+        size_t listed;
+    } cases[] = {
+        {"in front", [](orv::Object3D&, orv::IRenderable&) {}, true, 1},
+        {"behind the camera", [](orv::Object3D& c, orv::IRenderable&) { c.GetTransform3D().SetPosition(orv::Vector3(0, 0, 5)); }, true, 0},
+        {"behind, culling off", [](orv::Object3D& c, orv::IRenderable&) { c.GetTransform3D().SetPosition(orv::Vector3(0, 0, 5)); }, false, 1},
+        {"no shared layer", [](orv::Object3D& c, orv::IRenderable&) { c.layerMask = 2; }, false, 0},
+        {"disabled", [](orv::Object3D&, orv::IRenderable& r) { r.SetEnabled(false); }, false, 0},
+        {"no mesh", [](orv::Object3D&, orv::IRenderable& r) { r.mesh = nullptr; }, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sptr<orv::Object3D*> cube = CubeAt(orv::Vector3(0, 0, -5));
+        c.change(*cube, RenderableOf(*cube));
+        Build(c.culling, false);
+        EXPECT_EQ(opaqueList.size(), c.listed);
+        RenderableOf(*cube).SetEnabled(false);  // out of the next case's lists
+    }
+}
+
+TEST_F(DrawListSceneTest, SixtyFiveLightsKeepTheSixtyFourNearest) {
+    sptr<orv::Object3D*> cube = CubeAt(orv::Vector3(0, 0, 0));
+    std::vector<sptr<orv::Light*>> lights = PointLights(64, 2.0f);  // x = 2 .. 65
+    sptr<orv::Light*> nearest = orv::Light::Create(0, 100.0f, 1.0f);
+    nearest->SetPosition(orv::Vector3(1.5f, 0, 0));
+    Build(false, true);
+    const std::vector<orv::Light*> got = LightsOfTheRecord();
+    ASSERT_EQ(got.size(), 64u);
+    EXPECT_TRUE(Holds(got, nearest.Get()));
+    EXPECT_FALSE(Holds(got, lights.back().Get())) << "the farthest made room";
+}
+
+TEST_F(DrawListSceneTest, DirectionalLightsReachEveryDrawAndAreNeverDisplaced) {
+    sptr<orv::Object3D*> cube = CubeAt(orv::Vector3(0, 0, 0));
+    std::vector<sptr<orv::Light*>> points = PointLights(64, 2.0f);
+    sptr<orv::Light*> sun = orv::Light::Create(orv::Light::kDirectional, 1.0f, 1.0f);
+    sptr<orv::Light*> moon = orv::Light::Create(orv::Light::kDirectional, 1.0f, 1.0f);
+    sptr<orv::Light*> otherLayer = orv::Light::Create(orv::Light::kDirectional, 1.0f, 1.0f);
+    otherLayer->layerMask = 2;
+    Build(false, true);
+    const std::vector<orv::Light*> got = LightsOfTheRecord();
+    ASSERT_EQ(got.size(), 64u);
+    EXPECT_TRUE(Holds(got, sun.Get()));
+    EXPECT_TRUE(Holds(got, moon.Get())) << "the second directional light displaces a point light, not the first";
+    EXPECT_FALSE(Holds(got, otherLayer.Get())) << "layer masks must meet";
+}
+
+TEST_F(DrawListSceneTest, WithLightingOffNoRecordHoldsLights) {
+    sptr<orv::Object3D*> cube = CubeAt(orv::Vector3(0, 0, 0));
+    std::vector<sptr<orv::Light*>> points = PointLights(3, 2.0f);
+    sptr<orv::Light*> sun = orv::Light::Create(orv::Light::kDirectional, 1.0f, 1.0f);
+    Build(false, false);
+    ASSERT_EQ(opaqueList.size(), 1u);
+    EXPECT_EQ(opaqueList[0].lights.count, 0);
+    EXPECT_FALSE(opaqueList[0].lit);
+}
+
+// Three transparent cubes seen from the origin down -z: a far one to the side (distance² 104,
+// z -2), one straight ahead at z -6 (36) and one at z -4 (16).
+TEST_F(DrawListSceneTest, TransparentRecordsAreOrderedByTheCamerasSortMode) {
+    opaque->blending = 1;
+    sptr<orv::Object3D*> side = CubeAt(orv::Vector3(10, 0, -2)), far = CubeAt(orv::Vector3(0, 0, -6)),
+                         near = CubeAt(orv::Vector3(0, 0, -4));
+    RenderableOf(*side).depth = 2.0f;  // sort order: only mode 3 shows it
+    const struct {
+        uint8_t mode;
+        std::vector<orv::Object3D*> order;
+    } cases[] = {
+        {0, {side.Get(), far.Get(), near.Get()}},  // squared distance, largest first
+        {1, {side.Get(), near.Get(), far.Get()}},  // world z, largest first
+        {2, {side.Get(), near.Get(), far.Get()}},  // depth along the view
+        {3, {far.Get(), near.Get(), side.Get()}},  // keys 0: sort order alone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        camera->transparentSortMode = c.mode;
+        RenderableOf(*side).depth = c.mode == 3 ? 2.0f : 0.0f;
+        Build(false, false);
+        if (c.mode == 3) orv::SortDrawList(transparentList, false);
+        ASSERT_EQ(transparentList.size(), 3u);
+        EXPECT_TRUE(opaqueList.empty());
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(transparentList[i].renderable, &RenderableOf(*c.order[i])) << "position " << i;
+    }
+}
+
+TEST_F(DrawListSceneTest, AnotherCamerasCanvasAddsNothingToThisCamerasTwoDList) {
+    sptr<orv::Camera*> other = orv::Camera::Create(64, 64, 0);
+    Orv::BindCanvas(other->GetCanvas());
+    sptr<orv::Object2D*> sprite = orv::Object2D::CreateSprite({});
+    orv::GatherSceneCanvases(*scene);
+    orv::DrawList list;
+    orv::Gather2DDrawList(*scene, *camera, false, list);
+    EXPECT_TRUE(list.empty());
+    orv::Gather2DDrawList(*scene, *other, false, list);
+    EXPECT_EQ(list.size(), 1u);
+    Orv::BindCanvas(nullptr);
 }
 
 }  // namespace

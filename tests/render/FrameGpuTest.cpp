@@ -86,10 +86,9 @@ protected:
         return camera;
     }
 
-    /// One engine frame (scene update and post-frame uploads, prepare, record and submit, present), then the
+    /// One engine frame (post-frame uploads, prepare, record and submit, present), then the
     /// presented picture as RGBA bytes, saved as "<name>.png" in the build tree's picture folder.
     std::vector<uint8_t> DrawEngineFrame(const std::string& name) {
-        scene->Update();
         scene->PostFrameUpload();
         VkRender::PrepareFrame(Orv::cameras, 0.0f);
         VkRender::RenderFrame();
@@ -131,13 +130,21 @@ protected:
         return sprite;
     }
 
-    /// A camera 3 units in front of the origin, looking at it, drawing 3D only.
+    /// A camera 3 units in front of the origin, looking at it, drawing 3D only. Its block and
+    /// the lights' buffers follow with the scene's update (which also refits canvases to the
+    /// window: 2D tests leave it out so that their sprites keep their size).
     sptr<orv::Camera*> Make3DCamera(const orv::Color& srgb, uint8_t renderMode) {
         sptr<orv::Camera*> camera = MakeWindowCamera(srgb);
         camera->SetPosition(orv::Vector3(0, 0, 3));
         camera->clearMode = 2;
         camera->SetRenderMode(renderMode);
         return camera;
+    }
+
+    /// A 3D frame: the scene's update (camera blocks, light buffers), then DrawEngineFrame.
+    std::vector<uint8_t> Draw3DFrame(const std::string& name) {
+        scene->Update();
+        return DrawEngineFrame(name);
     }
 
     /// A white unit cube at the origin with the lit material.
@@ -202,7 +209,7 @@ TEST_F(FrameGpuTest, ALitCubeShowsItsPointAndDirectionalLight) {
     sptr<orv::Light*> lamp = orv::Light::Create(0, 10.0f, 0.4f);
     lamp->SetPosition(orv::Vector3(0, 0, 2));
 
-    const std::vector<uint8_t> frame = DrawEngineFrame("lit-cube");
+    const std::vector<uint8_t> frame = Draw3DFrame("lit-cube");
     ASSERT_FALSE(frame.empty());
     EXPECT_EQ(VkRender::GetRenderStats().drawCalls, 1u);
     // The front face's centre is 1.5 from the lamp: (1 - 1.5 / 10)^2 of its light.
@@ -218,9 +225,9 @@ TEST_F(FrameGpuTest, RenderModeOneGivesModeZerosPictureForOpaqueObjects) {
     sptr<orv::Object3D*> cube = MakeLitCube();
     cube->GetTransform3D().SetRotation(30.0f, 40.0f, 0.0f);  // three faces, three shades
     sptr<orv::Light*> sun = orv::Light::Create(orv::Light::kDirectional, 1.0f, 0.8f);
-    const std::vector<uint8_t> modeZero = DrawEngineFrame("mode-0");
+    const std::vector<uint8_t> modeZero = Draw3DFrame("mode-0");
     camera->SetRenderMode(1);
-    const std::vector<uint8_t> modeOne = DrawEngineFrame("mode-1");
+    const std::vector<uint8_t> modeOne = Draw3DFrame("mode-1");
     ASSERT_FALSE(modeOne.empty());
     const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
     const size_t centre = (size_t(extent.height / 2) * extent.width + extent.width / 2) * 4;
@@ -265,7 +272,7 @@ TEST_F(FrameGpuTest, TwoCamerasInOneWindowTheSecondLoadsWhatTheFirstDrew) {
     second->renderOrder = 1;
     sptr<orv::Object3D*> cube = MakeLitCube();
 
-    const std::vector<uint8_t> frame = DrawEngineFrame("two-cameras");
+    const std::vector<uint8_t> frame = Draw3DFrame("two-cameras");
     ASSERT_FALSE(frame.empty());
     EXPECT_EQ(VkRender::PresentationCount(), 1);
     EXPECT_EQ(VkRender::GetRenderStats().drawCalls, 2u) << "the cube, once by each camera";
