@@ -52,10 +52,9 @@ struct NumberedMeshBuffers {
 constexpr uintptr_t kPassBase = 0x100;
 inline std::string Begin(int slot) { return "begin " + std::to_string(kPassBase + uintptr_t(slot)); }
 
-/// Main thread, a scene, a 64 x 64 main window, meshes on numbered fake buffers, an opaque and a
-/// sprite pipeline described as data (fake Vulkan handles), and a window camera with fake render
-/// passes. Lighting off and culling off until a test says otherwise.
-class FrameFixture : public rendertest::MaterialFixture {
+/// MaterialFixture with CPU transforms, the renderable hooks, lighting off and an active scene
+/// whose objects go with it.
+class RenderSceneFixture : public MaterialFixture {
 protected:
     void SetUp() override {
         MaterialFixture::SetUp();
@@ -65,8 +64,33 @@ protected:
         savedLighting = Orv::lightingEnabled;
         Orv::lightingEnabled = false;
         orv::FactoryHub::Init();
-        scene = new orv::Scene("frame");
+        scene = new orv::Scene("renderers");
         Orv::SetActiveScene(scene);
+    }
+    void TearDown() override {
+        ReleaseScene();
+        MaterialFixture::TearDown();
+    }
+    /// The scene with its objects, and the hooks and lighting flag as they were.
+    void ReleaseScene() {
+        delete scene;
+        scene = nullptr;
+        orv::FactoryHub::Shutdown();
+        Orv::lightingEnabled = savedLighting;
+        orv::IRenderable::materialChangedHook = nullptr;
+        orv::IRenderable::releaseHook = nullptr;
+    }
+    orv::Scene* scene = nullptr;
+    bool savedLighting = true;
+};
+
+/// A 64 x 64 main window, meshes on numbered fake buffers, an opaque and a sprite pipeline
+/// described as data (fake Vulkan handles), and a window camera with fake render passes.
+/// Culling off until a test says otherwise.
+class FrameFixture : public RenderSceneFixture {
+protected:
+    void SetUp() override {
+        RenderSceneFixture::SetUp();
         Config::ResetForTests();
         window.framebufferSize = orv::Vector2Int(64, 64);
         window.pixelSize = orv::Vector2(64, 64);
@@ -103,13 +127,9 @@ protected:
         Orv::mainCamera = nullptr;
         camera = nullptr;
         Material::defaultMaterial = nullptr;
-        delete scene;
-        orv::FactoryHub::Shutdown();
+        ReleaseScene();  // the scene takes the camera and the objects
         orv::Mesh::Shutdown();
         orv::Mesh::bufferCalls = savedBufferCalls;
-        Orv::lightingEnabled = savedLighting;
-        orv::IRenderable::materialChangedHook = nullptr;
-        orv::IRenderable::releaseHook = nullptr;
         opaque.reset();
         spritePipeline.reset();
         Graphics::mainWindow = nullptr;
@@ -139,8 +159,6 @@ protected:
         return cube;
     }
 
-    orv::Scene* scene = nullptr;
-    bool savedLighting = true;
     orv::Window window;
     orv::Mesh::BufferCalls savedBufferCalls{};
     rendertest::PipelinePtr opaque, spritePipeline;

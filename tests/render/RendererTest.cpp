@@ -16,7 +16,7 @@
 #include "scene/Object2D.h"
 #include "scene/Object3D.h"
 #include "tests/render/MeshTestSupport.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/render/FrameTestSupport.h"
 
 namespace {
 
@@ -27,30 +27,7 @@ using orv::Renderer2D;
 using orv::Renderer3D;
 using orv::sptr;
 
-class RendererTest : public rendertest::MaterialFixture {
-protected:
-    void SetUp() override {
-        MaterialFixture::SetUp();
-        scenetest::CpuTransformPool::Install();
-        orv::IRenderable::materialChangedHook = &orv::OnRenderableMaterialChanged;
-        orv::IRenderable::releaseHook = &orv::ReleaseRenderable;
-        savedLighting = Orv::lightingEnabled;
-        Orv::lightingEnabled = false;
-        orv::FactoryHub::Init();
-        scene = new orv::Scene("renderers");
-        Orv::SetActiveScene(scene);
-    }
-    void TearDown() override {
-        delete scene;
-        orv::FactoryHub::Shutdown();
-        Orv::lightingEnabled = savedLighting;
-        orv::IRenderable::materialChangedHook = nullptr;
-        orv::IRenderable::releaseHook = nullptr;
-        MaterialFixture::TearDown();
-    }
-    orv::Scene* scene = nullptr;
-    bool savedLighting = true;
-};
+using RendererTest = rendertest::RenderSceneFixture;
 
 TEST_F(RendererTest, Renderer3DJoinsTheSceneListAndIsRenumbered) {
     auto a = Object3D::Create("a");
