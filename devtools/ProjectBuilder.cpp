@@ -57,10 +57,12 @@ bool IsProjectFile(const fs::directory_entry& entry) {
 
 /// Logs the menu: one numbered line per project (its folder relative to the working folder),
 /// then the packing entry.
-void LogMenu(const std::vector<Project>& projects, size_t workingFolderLength) {
+void LogMenu(const std::vector<Project>& projects, const fs::path& workingFolder) {
+    std::string prefix = workingFolder.string();
+    if (prefix.back() != '/') prefix += '/';
     Log("==== Choose a Project ====");
     for (size_t i = 0; i < projects.size(); ++i) {
-        const std::string relative = projects[i].folder.substr(workingFolderLength + 1);
+        const std::string relative = projects[i].folder.substr(prefix.size());
         Log("[" + std::to_string(i + 1) + "] " + relative + projects[i].solution);
     }
     Log("[" + std::to_string(projects.size() + 1) + "] Pack a folder as .grov");
@@ -81,10 +83,11 @@ std::optional<int> ParseLeadingInteger(std::string_view line) {
     const size_t start = line.find_first_not_of(" \t");
     if (start == std::string_view::npos) return std::nullopt;
     const char* first = line.data() + start;
-    if (*first == '+') ++first;  // from_chars takes '-' only
+    const char* const end = line.data() + line.size();
+    if (*first == '+' && end - first > 1 && first[1] != '-') ++first;  // from_chars takes '-' only
     int value = 0;
-    const auto [end, error] = std::from_chars(first, line.data() + line.size(), value);
-    if (error != std::errc() || end == first) return std::nullopt;
+    const auto [last, error] = std::from_chars(first, end, value);
+    if (error != std::errc() || last == first) return std::nullopt;
     return value;
 }
 
@@ -98,7 +101,7 @@ std::vector<Project> FindProjects(const fs::path& workingFolder) {
     for (const std::string& name : ListFolder(workingFolder, IsFolder)) {
         const fs::path folder = workingFolder / name;
         for (const std::string& file : ListFolder(folder, IsProjectFile))
-            projects.push_back({folder.string() + "/", file});
+            projects.push_back({(folder / "").string(), file});
     }
     return projects;
 }
@@ -111,7 +114,7 @@ bool Run(std::istream& in, std::ostream& out) {
         return false;
     }
     const std::vector<Project> projects = FindProjects(workingFolder);
-    LogMenu(projects, workingFolder.string().size());
+    LogMenu(projects, workingFolder);
     const std::optional<int> choice = AskChoice(in, out, static_cast<int>(projects.size()) + 1);
     if (!choice) return false;
 

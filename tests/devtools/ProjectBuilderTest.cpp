@@ -32,7 +32,7 @@ void Put(const fs::path& path, const std::string& text = "x") {
     WriteFile(path, text);
 }
 
-/// Whether a line logged since the test began contains `text`.
+/// How many lines logged since the test began contain `text`.
 int CountLogged(const std::string& text) {
     const auto& history = orv::CommandConsole::PrintHistory();
     int count = 0;
