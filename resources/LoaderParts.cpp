@@ -64,7 +64,8 @@ std::vector<sptr<Mesh*>> MakeMeshes(ModelData& model) {
         mesh->SetVertices(data.vertexCount ? vertices.release() : nullptr, data.vertexCount, MeshData::kVertexSize,
                           nullptr);
         mesh->SetIndices(data.indexCount ? indices.release() : nullptr, data.indexCount);
-        mesh->Apply(true);
+        // An empty mesh has no positions to bound (and no stride to read them with).
+        mesh->Apply(data.vertexCount != 0);
         meshes.push_back(std::move(mesh));
     }
     return meshes;

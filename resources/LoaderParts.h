@@ -41,7 +41,8 @@ ModelData DecodeModel(std::istream& stream, uint32_t size, uint64_t offset);
 sptr<Texture*> MakeTexture(Image& image, uint8_t filter, const TextureSettings* settings);
 
 /// One applied mesh per mesh of `model`, in order, each taking over its arrays (default
-/// layout, bounds calculated). A mesh with no vertices or no indices becomes an empty mesh.
+/// layout, bounds calculated). A mesh with no vertices or no indices becomes an empty mesh
+/// (without bounds).
 /// Main thread.
 std::vector<sptr<Mesh*>> MakeMeshes(ModelData& model);
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/Sptr.h"
+#include "core/image/Image.h"
 #include "resources/ModelData.h"
 
 namespace orv {
 
-class Image;
 class Mesh;
 class Texture;
 struct TextureSettings;
