@@ -115,7 +115,6 @@ public:
     /// One mesh (default 32-byte layout, bounds calculated) per mesh of an M3R model, or of an
     /// FBX file (welded) for content not starting with "M3R".
     static std::vector<sptr<Mesh*>> LoadModel(const std::filesystem::path& path);
-    // Fonts: LoadFont is declared with the font module.
     /// A PNG file on the disk (not a resource path) decoded as an RGBA image. Any thread.
     static sptr<Image*> LoadDiskImage(const std::filesystem::path& path);
     /// A PNG file on the disk as a texture, made as LoadTexture makes it.
