@@ -8,13 +8,13 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "core/Config.h"
 #include "core/EngineState.h"
 #include "core/Task.h"
 #include "core/image/Png.h"
@@ -87,31 +87,34 @@ void ReleaseTextures(std::vector<orv::sptr<orv::Texture*>>& textures) {
     vk::SubmitStagingSignalWait();
 }
 
-void BM_AsyncLoadThenFetch(benchmark::State& state) {
-    std::vector<orv::AsyncLoadHandle> handles(kTextures);
+// Times `loadAll`, which fills `textures`; the textures are checked and released untimed.
+template <typename LoadAll>
+void TimeLoads(benchmark::State& state, LoadAll loadAll) {
     std::vector<orv::sptr<orv::Texture*>> textures;
     for (auto _ : state) {
-        for (int i = 0; i < kTextures; ++i) handles[i] = orv::Resources::AsyncLoad_Texture(TexturePath(i), kFilter, nullptr);
-        for (orv::AsyncLoadHandle& handle : handles) textures.push_back(orv::Resources::FetchAsync_Texture(handle));
+        loadAll(textures);
         state.PauseTiming();
-        if (textures.back().IsNull()) state.SkipWithError("a texture did not load");
+        for (const auto& texture : textures)
+            if (texture.IsNull()) state.SkipWithError("a texture did not load");
         ReleaseTextures(textures);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kTextures);
 }
+
+void BM_AsyncLoadThenFetch(benchmark::State& state) {
+    std::vector<orv::AsyncLoadHandle> handles(kTextures);
+    TimeLoads(state, [&](std::vector<orv::sptr<orv::Texture*>>& textures) {
+        for (int i = 0; i < kTextures; ++i) handles[i] = orv::Resources::AsyncLoad_Texture(TexturePath(i), kFilter, nullptr);
+        for (orv::AsyncLoadHandle& handle : handles) textures.push_back(orv::Resources::FetchAsync_Texture(handle));
+    });
+}
 BENCHMARK(BM_AsyncLoadThenFetch)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SerialLoadTexture(benchmark::State& state) {
-    std::vector<orv::sptr<orv::Texture*>> textures;
-    for (auto _ : state) {
+    TimeLoads(state, [](std::vector<orv::sptr<orv::Texture*>>& textures) {
         for (int i = 0; i < kTextures; ++i) textures.push_back(orv::Resources::LoadTexture(TexturePath(i), kFilter, nullptr));
-        state.PauseTiming();
-        if (textures.back().IsNull()) state.SkipWithError("a texture did not load");
-        ReleaseTextures(textures);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kTextures);
+    });
 }
 BENCHMARK(BM_SerialLoadTexture)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -118,6 +118,13 @@ TEST_F(AsyncLoadingGpuTest, InvalidHandlesRefusedPathsAndUndecodableFiles) {
     EXPECT_TRUE(Resources::FetchAsync_Model(junk).empty());
     EXPECT_TRUE(Resources::FetchAsync_Model(junk).empty());
     EXPECT_EQ(LoggedErrors().back(), "Resources::FetchAsync_Model() 'Invalid task'");
+
+    // The pack opened at a resource's offset reads its content.
+    std::ifstream pack;
+    Resources::OpenPackAt(pack, Resources::GetFileInfo("text.png").offset);
+    std::string start(13, '\0');
+    pack.read(start.data(), 13);
+    EXPECT_EQ(start, "not a picture");
 }
 
 TEST_F(AsyncLoadingGpuTest, EveryOperationOffTheMainThreadIsFatalNamingIt) {
