@@ -18,17 +18,26 @@ std::unique_ptr<std::vector<OwnedCall>> pendingUploads;
 std::vector<OwnedCall>* liveReleases = nullptr;
 }  // namespace
 
-void DeferUniformUpload(const void* owner, std::function<void()> upload) {
-    if (!pendingUploads) pendingUploads = std::make_unique<std::vector<OwnedCall>>();
-    pendingUploads->push_back({owner, std::move(upload)});
+namespace {
+
+void Add(std::vector<OwnedCall>& list, const void* owner, std::function<void()> call) {
+    list.push_back({owner, std::move(call)});
 }
 
-void CancelUniformUpload(const void* owner) {
-    if (!pendingUploads) return;
-    auto& list = *pendingUploads;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const OwnedCall& p) { return p.owner == owner; }),
-               list.end());
+void Remove(std::vector<OwnedCall>* list, const void* owner) {
+    if (!list) return;
+    list->erase(std::remove_if(list->begin(), list->end(), [&](const OwnedCall& p) { return p.owner == owner; }),
+                list->end());
 }
+
+}  // namespace
+
+void DeferUniformUpload(const void* owner, std::function<void()> upload) {
+    if (!pendingUploads) pendingUploads = std::make_unique<std::vector<OwnedCall>>();
+    Add(*pendingUploads, owner, std::move(upload));
+}
+
+void CancelUniformUpload(const void* owner) { Remove(pendingUploads.get(), owner); }
 
 void ConstructPendingUniformBuffers() {
     if (!pendingUploads) return;
@@ -39,15 +48,10 @@ void ConstructPendingUniformBuffers() {
 
 void TrackUniformRelease(const void* owner, std::function<void()> release) {
     if (!liveReleases) liveReleases = new std::vector<OwnedCall>();
-    liveReleases->push_back({owner, std::move(release)});
+    Add(*liveReleases, owner, std::move(release));
 }
 
-void ForgetUniformRelease(const void* owner) {
-    if (!liveReleases) return;
-    auto& list = *liveReleases;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const OwnedCall& p) { return p.owner == owner; }),
-               list.end());
-}
+void ForgetUniformRelease(const void* owner) { Remove(liveReleases, owner); }
 
 void FreeLiveUniformBuffers() {
     if (!liveReleases) return;
