@@ -13,8 +13,9 @@ struct OwnedCall {
     const void* owner;
     std::function<void()> call;
 };
-std::unique_ptr<std::vector<OwnedCall>> pendingUploads;
-// Never destroyed: static blocks forget their entry during program exit, in any order.
+// Never destroyed while in use: static blocks forget their entries during program exit, after
+// this file's own statics may be gone, so neither list is a static object with a destructor.
+std::vector<OwnedCall>* pendingUploads = nullptr;
 std::vector<OwnedCall>* liveReleases = nullptr;
 }  // namespace
 
@@ -33,16 +34,16 @@ void Remove(std::vector<OwnedCall>* list, const void* owner) {
 }  // namespace
 
 void DeferUniformUpload(const void* owner, std::function<void()> upload) {
-    if (!pendingUploads) pendingUploads = std::make_unique<std::vector<OwnedCall>>();
+    if (!pendingUploads) pendingUploads = new std::vector<OwnedCall>();
     Add(*pendingUploads, owner, std::move(upload));
 }
 
-void CancelUniformUpload(const void* owner) { Remove(pendingUploads.get(), owner); }
+void CancelUniformUpload(const void* owner) { Remove(pendingUploads, owner); }
 
 void ConstructPendingUniformBuffers() {
     if (!pendingUploads) return;
     // Taken first: an upload constructing another uniform block must not grow this list.
-    const std::unique_ptr<std::vector<OwnedCall>> list = std::move(pendingUploads);
+    const std::unique_ptr<std::vector<OwnedCall>> list(std::exchange(pendingUploads, nullptr));
     for (const OwnedCall& pending : *list) pending.call();
 }
 
