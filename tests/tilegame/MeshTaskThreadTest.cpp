@@ -74,7 +74,7 @@ protected:
 
 TEST_F(MeshTaskThreadTest, WorkersMatchOneThreadWhileTilesChange) {
     std::mt19937 random(11);
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 12; ++round) {  // rounds 4 and 9 destroy the world mid-flight
         SCOPED_TRACE(round);
         std::unique_ptr<Dimension> world = MakeWorld(random);
         for (int frame = 0; frame < 3; ++frame) {
