@@ -119,22 +119,48 @@ public:
         stamp = scratch.stamp;
     }
 
-    /// The leaf remembered for exactly `p`, or null.
-    Tree::Node* Find(const Vector3& p) const {
-        const Slot& slot = slots[SlotOf(p)];
+    /// The slot of position `p`: computed once per lookup and handed to the calls below.
+    size_t SlotOf(const Vector3& p) const {
+        uint32_t bits[3];
+        std::memcpy(bits, &p, sizeof bits);
+        const uint64_t h = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                           (uint64_t(bits[2]) * 0x165667B19E3779F9ull);
+        return size_t((h * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+
+    /// The leaf remembered for exactly `p` (whose slot is `at`), or null.
+    Tree::Node* Find(size_t at, const Vector3& p) const {
+        const Slot& slot = slots[at];
         const bool same = (slot.p.x == p.x) & (slot.p.y == p.y) & (slot.p.z == p.z) & (slot.stamp == stamp);
         return same && !slot.leaf->children ? slot.leaf : nullptr;
     }
 
-    void Remember(const Vector3& p, Tree::Node* leaf) { slots[SlotOf(p)] = {p, stamp, leaf}; }
+    void Remember(size_t at, const Vector3& p, Tree::Node* leaf) { slots[at] = {p, stamp, leaf}; }
 
-    /// Starts loading what Find(p) will read soon: the slot, and the remembered leaf when the
-    /// slot is already at hand. Lookups far apart in the array hit memory far apart; issued a
-    /// few vertices ahead, these loads overlap instead of stalling one after the other.
-    void PrefetchSlot(const Vector3& p) const { __builtin_prefetch(&slots[SlotOf(p)]); }
-    void PrefetchLeaf(const Vector3& p) const {
-        const Slot& slot = slots[SlotOf(p)];
+    /// Start loading what a lookup will read soon, in three stages a few lookups apart: the
+    /// slot, then the remembered leaf, then the input vertex the first entry at the position
+    /// stands for. Lookups far apart in the array hit memory far apart; issued ahead, these
+    /// loads overlap instead of stalling one after the other. Each stage reads only what the
+    /// previous one loaded.
+    void PrefetchSlot(size_t at) const { __builtin_prefetch(&slots[at]); }
+    void PrefetchLeaf(size_t at) const {
+        const Slot& slot = slots[at];
         if (slot.stamp == stamp) __builtin_prefetch(slot.leaf);
+    }
+    void PrefetchMatch(size_t at, const Vector3& p, const uint8_t* vertices, const uint32_t* firstSource,
+                       uint32_t stride) const {
+        const Slot& slot = slots[at];
+        if (slot.stamp != stamp || slot.leaf->children || !slot.leaf->entries) return;
+        // A full leaf's worth at most: a position shared by many vertices (a sphere's pole) is
+        // scanned by the lookup itself.
+        const uint32_t count = std::min<uint32_t>(slot.leaf->count, 8);
+        for (uint32_t i = 0; i < count; ++i) {
+            const Tree::Item& item = slot.leaf->entries[i];
+            if ((item.position.x == p.x) & (item.position.y == p.y) & (item.position.z == p.z)) {
+                __builtin_prefetch(vertices + uint64_t(firstSource[item.value]) * stride);
+                return;
+            }
+        }
     }
 
 private:
@@ -151,14 +177,6 @@ private:
     static ThreadSlots& Scratch() {
         thread_local ThreadSlots perThread;
         return perThread;
-    }
-
-    size_t SlotOf(const Vector3& p) const {
-        uint32_t bits[3];
-        std::memcpy(bits, &p, sizeof bits);
-        const uint64_t h = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
-                           (uint64_t(bits[2]) * 0x165667B19E3779F9ull);
-        return size_t((h * 0x9E3779B97F4A7C15ull) >> shift);
     }
 
     ThreadSlots& scratch;
@@ -244,21 +262,33 @@ void Mesh::CalcIndices(const uint8_t* vertices, uint32_t vertexCount, const uint
         std::memcpy(&p, vertices + uint64_t(indices ? indices[k] : k) * stride + posOffset, sizeof p);
         return p;
     };
-    constexpr uint32_t kSlotAhead = 16, kLeafAhead = 8;  // lookups ahead; the slot is loaded first
+    // Lookups ahead at which each prefetch stage runs; the slots of the coming lookups wait in
+    // a ring, hashed once.
+    constexpr uint32_t kSlotAhead = 16, kLeafAhead = 8, kMatchAhead = 4, kRing = 32;
+    size_t ring[kRing];
+    for (uint32_t k = 0; k < std::min(n, kSlotAhead); ++k) ring[k] = recent.SlotOf(positionAt(k));
     for (uint32_t k = 0; k < n; ++k) {
-        if (k + kSlotAhead < n) recent.PrefetchSlot(positionAt(k + kSlotAhead));
-        if (k + kLeafAhead < n) recent.PrefetchLeaf(positionAt(k + kLeafAhead));
+        if (k + kSlotAhead < n) {
+            const size_t at = recent.SlotOf(positionAt(k + kSlotAhead));
+            ring[(k + kSlotAhead) % kRing] = at;
+            recent.PrefetchSlot(at);
+        }
+        if (k + kLeafAhead < n) recent.PrefetchLeaf(ring[(k + kLeafAhead) % kRing]);
+        if (k + kMatchAhead < n)
+            recent.PrefetchMatch(ring[(k + kMatchAhead) % kRing], positionAt(k + kMatchAhead), vertices,
+                                 firstSource.data(), stride);
         const uint8_t* vertex = vertices + uint64_t(indices ? indices[k] : k) * stride;
         const Vector3 p = positionAt(k);
+        const size_t at = ring[k % kRing];
         int64_t id = -1;
         // A non-finite position has no place in the octree: such a vertex stays one of its own.
         const bool indexed = IsFinite(p);
         Tree::Node* leaf = nullptr;
         if (indexed) {
-            leaf = recent.Find(p);
+            leaf = recent.Find(at, p);
             if (!leaf) {
                 leaf = finder.Find(p);
-                recent.Remember(p, leaf);
+                recent.Remember(at, p, leaf);
             }
         }
         if (leaf) id = FindEqual(leaf, p, vertex, vertices, firstSource.data(), stride);
