@@ -504,6 +504,7 @@ private:
     public:
         BlockStore() = default;
         ~BlockStore() {
+            if (ShelfClosed()) return;  // a tree outliving its thread's shelf frees its slabs
             SlabShelf& shelf = Shelf();
             for (Slab& slab : slabs) {
                 if (shelf.bytes + slab.Bytes() > kKeptBytes) break;
@@ -555,11 +556,18 @@ private:
             size_t blocks = 0;
             size_t Bytes() const { return blocks * kSlotBytes; }
         };
-        // Slabs of destroyed trees, per thread.
+        // Slabs of destroyed trees, per thread. Thread-locals die before static objects, so a
+        // tree of static duration may be destroyed after the shelf: the closed flag, trivially
+        // destructible, tells it so.
         struct SlabShelf {
             std::vector<Slab> slabs;
             size_t bytes = 0;
+            ~SlabShelf() { ShelfClosed() = true; }
         };
+        static bool& ShelfClosed() {
+            thread_local bool closed = false;
+            return closed;
+        }
         static SlabShelf& Shelf() {
             thread_local SlabShelf shelf;
             return shelf;
@@ -569,18 +577,23 @@ private:
         // rarely. A kept slab of the size wanted is taken first.
         void AddSlab() {
             const size_t count = std::min<size_t>(size_t(4) << std::min<size_t>(slabs.size(), 6), 256);
+            if (!TakeKeptSlab(count))
+                slabs.push_back({std::make_unique_for_overwrite<std::byte[]>(count * kSlotBytes), count});
+            fresh = slabs.back().memory.get();
+            freshLeft = count;
+        }
+
+        // Moves a kept slab of `count` blocks to this store; false when the shelf has none.
+        bool TakeKeptSlab(size_t count) {
+            if (ShelfClosed()) return false;
             SlabShelf& shelf = Shelf();
             auto kept = std::find_if(shelf.slabs.rbegin(), shelf.slabs.rend(),
                                      [&](const Slab& slab) { return slab.blocks == count; });
-            if (kept != shelf.slabs.rend()) {
-                shelf.bytes -= kept->Bytes();
-                slabs.push_back(std::move(*kept));
-                shelf.slabs.erase(std::next(kept).base());
-            } else {
-                slabs.push_back({std::make_unique_for_overwrite<std::byte[]>(count * kSlotBytes), count});
-            }
-            fresh = slabs.back().memory.get();
-            freshLeft = count;
+            if (kept == shelf.slabs.rend()) return false;
+            shelf.bytes -= kept->Bytes();
+            slabs.push_back(std::move(*kept));
+            shelf.slabs.erase(std::next(kept).base());
+            return true;
         }
 
         std::vector<Slab> slabs;
