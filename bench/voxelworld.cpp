@@ -2,6 +2,8 @@
 // (19 x 9 x 19) are made and the 2023 inner ones generated and meshed on the workers, as the
 // game does at start. Reported (bytes, growth of VmRSS over a baseline taken before the world
 // is made, so the program's own memory is left out):
+//   rss_made       after the chunks are made, before generation: the chunk, mesh and region
+//                  objects, which the budgets below leave out
 //   rss_generated  after generation        budget_generated  64 KiB per chunk written to (the
 //                                                            generator writes stones only)
 //   rss_meshed     after meshing           budget_meshed     that plus the meshes' data
@@ -62,6 +64,10 @@ void World(benchmark::State& state) {
         const double baseline = ResidentBytes();
         for (int x = -9; x <= 9; ++x)
             for (int y = -4; y <= 4; ++y)
+                for (int z = -9; z <= 9; ++z) dravmoor::GetChunk(x, y, z);
+        const double made = ResidentBytes() - baseline;
+        for (int x = -9; x <= 9; ++x)
+            for (int y = -4; y <= 4; ++y)
                 for (int z = -9; z <= 9; ++z) {
                     Chunk* chunk = dravmoor::GetChunk(x, y, z);
                     const bool border = x == -9 || x == 9 || y == -4 || y == 4 || z == -9 || z == 9;
@@ -84,6 +90,7 @@ void World(benchmark::State& state) {
         while (!dravmoor::meshQueue.empty()) dravmoor::ScheduleMeshing();
         const double meshed = ResidentBytes() - baseline;
 
+        state.counters["rss_made"] = made;
         state.counters["rss_generated"] = generated;
         state.counters["budget_generated"] = holding;
         state.counters["rss_meshed"] = meshed;

@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "render/Mesh.h"
+#include "render/Vertex.h"
 #include "scene/Octree.h"
 
 namespace orv {
@@ -93,18 +94,119 @@ private:
     float margin = 0;
 };
 
-// The first unique vertex stored at exactly `p` whose bytes equal `vertex`, -1 when none: the
-// leaf's entries are scanned in place, in entry order (what FindExact lists).
-int64_t FindEqual(const Tree::Node* leaf, const Vector3& p, const uint8_t* vertex, const uint8_t* unique,
-                  uint32_t stride) {
-    if (!leaf || !leaf->entries) return -1;
+// Remembers the leaf of recently seen positions, so that a position met again (a corner shared
+// by several triangles, wherever they lie in the array) reaches its leaf with one probe instead
+// of a walk. Direct-mapped: a slot keeps the last position hashed to it. A remembered leaf is
+// only trusted while it is still a leaf; once it split, the caller walks again. Leaves never
+// move or disappear while the weld only inserts.
+//
+// The slots are kept per thread between welds and stamped with the weld they belong to, so a
+// weld neither allocates nor clears them: fresh memory costs a page fault per 4 KiB, more than
+// the probes it serves.
+class LeafCache {
+public:
+    explicit LeafCache(uint32_t lookups) : scratch(Scratch()) {
+        // About one slot per two lookups, a power of two from 1,024 to 32,768 (768 KiB).
+        uint32_t size = 1024;
+        while (size < kMaxSlots && size < lookups / 2) size <<= 1;
+        if (scratch.slots.size() < size) scratch.slots.resize(size);
+        slots = scratch.slots.data();
+        shift = 64 - uint32_t(__builtin_ctz(size));
+        if (++scratch.stamp == 0) {  // wrapped: no slot may look current
+            for (Slot& slot : scratch.slots) slot.stamp = 0;
+            scratch.stamp = 1;
+        }
+        stamp = scratch.stamp;
+    }
+
+    /// The slot of position `p`: computed once per lookup and handed to the calls below.
+    size_t SlotOf(const Vector3& p) const {
+        uint32_t bits[3];
+        std::memcpy(bits, &p, sizeof bits);
+        const uint64_t h = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                           (uint64_t(bits[2]) * 0x165667B19E3779F9ull);
+        return size_t((h * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+
+    /// The leaf remembered for exactly `p` (whose slot is `at`), or null.
+    Tree::Node* Find(size_t at, const Vector3& p) const {
+        const Slot& slot = slots[at];
+        const bool same = (slot.p.x == p.x) & (slot.p.y == p.y) & (slot.p.z == p.z) & (slot.stamp == stamp);
+        return same && !slot.leaf->children ? slot.leaf : nullptr;
+    }
+
+    void Remember(size_t at, const Vector3& p, Tree::Node* leaf) { slots[at] = {p, stamp, leaf}; }
+
+    /// Start loading what a lookup will read soon, in three stages a few lookups apart: the
+    /// slot, then the remembered leaf, then the input vertex the first entry at the position
+    /// stands for. Lookups far apart in the array hit memory far apart; issued ahead, these
+    /// loads overlap instead of stalling one after the other. Each stage reads only what the
+    /// previous one loaded.
+    void PrefetchSlot(size_t at) const { __builtin_prefetch(&slots[at]); }
+    void PrefetchLeaf(size_t at) const {
+        const Slot& slot = slots[at];
+        if (slot.stamp == stamp) __builtin_prefetch(slot.leaf);
+    }
+    void PrefetchMatch(size_t at, const Vector3& p, const uint8_t* vertices, const uint32_t* firstSource,
+                       uint32_t stride) const {
+        const Slot& slot = slots[at];
+        if (slot.stamp != stamp || slot.leaf->children || !slot.leaf->entries) return;
+        // A full leaf's worth at most: a position shared by many vertices (a sphere's pole) is
+        // scanned by the lookup itself.
+        const uint32_t count = std::min<uint32_t>(slot.leaf->count, 8);
+        for (uint32_t i = 0; i < count; ++i) {
+            const Tree::Item& item = slot.leaf->entries[i];
+            if ((item.position.x == p.x) & (item.position.y == p.y) & (item.position.z == p.z)) {
+                __builtin_prefetch(vertices + uint64_t(firstSource[item.value]) * stride);
+                return;
+            }
+        }
+    }
+
+private:
+    static constexpr uint32_t kMaxSlots = 32768;
+    struct Slot {
+        Vector3 p;
+        uint32_t stamp = 0;  ///< the weld that wrote the slot; 0 never is one
+        Tree::Node* leaf = nullptr;
+    };
+    struct ThreadSlots {
+        std::vector<Slot> slots;
+        uint32_t stamp = 0;
+    };
+    static ThreadSlots& Scratch() {
+        thread_local ThreadSlots perThread;
+        return perThread;
+    }
+
+    ThreadSlots& scratch;
+    Slot* slots = nullptr;
+    uint32_t shift = 0;
+    uint32_t stamp = 0;
+};
+
+// `Stride` is the vertex size when known at compile time (0: `stride`), so the common layout's
+// comparison is a few inline loads instead of a library call per candidate.
+// Unique vertex `id` is read where it first occurred in the input: `vertices` + firstSource[id]
+// strides.
+template <uint32_t Stride>
+int64_t FindEqualOf(const Tree::Node* leaf, const Vector3& p, const uint8_t* vertex, const uint8_t* vertices,
+                    const uint32_t* firstSource, uint32_t stride) {
+    const size_t size = Stride != 0 ? Stride : stride;
     for (uint32_t i = 0; i < leaf->count; ++i) {
         const Tree::Item& item = leaf->entries[i];
         // One branch for the three axes: most entries differ, in whichever axis.
         if (!((item.position.x == p.x) & (item.position.y == p.y) & (item.position.z == p.z))) continue;
-        if (std::memcmp(unique + uint64_t(item.value) * stride, vertex, stride) == 0) return item.value;
+        if (std::memcmp(vertices + uint64_t(firstSource[item.value]) * size, vertex, size) == 0) return item.value;
     }
     return -1;
+}
+
+int64_t FindEqual(const Tree::Node* leaf, const Vector3& p, const uint8_t* vertex, const uint8_t* vertices,
+                  const uint32_t* firstSource, uint32_t stride) {
+    if (!leaf || !leaf->entries) return -1;
+    return stride == sizeof(Vertex) ? FindEqualOf<sizeof(Vertex)>(leaf, p, vertex, vertices, firstSource, stride)
+                                    : FindEqualOf<0>(leaf, p, vertex, vertices, firstSource, stride);
 }
 
 }  // namespace
@@ -149,28 +251,57 @@ void Mesh::CalcIndices(const uint8_t* vertices, uint32_t vertexCount, const uint
     FitCube(vertices, vertexCount, stride, posOffset, low, high);
     Tree tree(low, high, 10);
     LeafFinder finder(tree);
-    std::vector<uint8_t> unique;
-    unique.reserve(uint64_t(n) * stride);
+    LeafCache recent(n);
+    // Where each unique vertex first occurred (vertex numbers): the input is compared in place
+    // and copied once at the end, instead of staged in a growing copy.
+    std::vector<uint32_t> firstSource;
     auto* welded = new uint32_t[n];
     uint32_t uniqueCount = 0;
-    for (uint32_t k = 0; k < n; ++k) {
-        const uint8_t* vertex = vertices + uint64_t(indices ? indices[k] : k) * stride;
+    const auto positionAt = [&](uint32_t k) {
         Vector3 p;
-        std::memcpy(&p, vertex + posOffset, sizeof p);
+        std::memcpy(&p, vertices + uint64_t(indices ? indices[k] : k) * stride + posOffset, sizeof p);
+        return p;
+    };
+    // Lookups ahead at which each prefetch stage runs; the slots of the coming lookups wait in
+    // a ring, hashed once.
+    constexpr uint32_t kSlotAhead = 16, kLeafAhead = 8, kMatchAhead = 4, kRing = 32;
+    size_t ring[kRing];
+    for (uint32_t k = 0; k < std::min(n, kSlotAhead); ++k) ring[k] = recent.SlotOf(positionAt(k));
+    for (uint32_t k = 0; k < n; ++k) {
+        if (k + kSlotAhead < n) {
+            const size_t at = recent.SlotOf(positionAt(k + kSlotAhead));
+            ring[(k + kSlotAhead) % kRing] = at;
+            recent.PrefetchSlot(at);
+        }
+        if (k + kLeafAhead < n) recent.PrefetchLeaf(ring[(k + kLeafAhead) % kRing]);
+        if (k + kMatchAhead < n)
+            recent.PrefetchMatch(ring[(k + kMatchAhead) % kRing], positionAt(k + kMatchAhead), vertices,
+                                 firstSource.data(), stride);
+        const uint8_t* vertex = vertices + uint64_t(indices ? indices[k] : k) * stride;
+        const Vector3 p = positionAt(k);
+        const size_t at = ring[k % kRing];
         int64_t id = -1;
         // A non-finite position has no place in the octree: such a vertex stays one of its own.
         const bool indexed = IsFinite(p);
-        Tree::Node* leaf = indexed ? finder.Find(p) : nullptr;
-        if (leaf) id = FindEqual(leaf, p, vertex, unique.data(), stride);
+        Tree::Node* leaf = nullptr;
+        if (indexed) {
+            leaf = recent.Find(at, p);
+            if (!leaf) {
+                leaf = finder.Find(p);
+                recent.Remember(at, p, leaf);
+            }
+        }
+        if (leaf) id = FindEqual(leaf, p, vertex, vertices, firstSource.data(), stride);
         if (id < 0) {
             id = uniqueCount++;
             if (leaf && !tree.InsertIntoLeaf(leaf, static_cast<int>(id), p)) tree.Insert(static_cast<int>(id), p);
-            unique.insert(unique.end(), vertex, vertex + stride);
+            firstSource.push_back(uint32_t((vertex - vertices) / stride));
         }
         welded[k] = static_cast<uint32_t>(id);
     }
-    outVertices = new uint8_t[unique.size()];
-    std::memcpy(outVertices, unique.data(), unique.size());
+    outVertices = new uint8_t[uint64_t(uniqueCount) * stride];
+    for (uint32_t id = 0; id < uniqueCount; ++id)
+        std::memcpy(outVertices + uint64_t(id) * stride, vertices + uint64_t(firstSource[id]) * stride, stride);
     outVertexCount = uniqueCount;
     outIndices = welded;
     outIndexCount = n;

@@ -7,6 +7,7 @@
 // Walks, subtree deletion and pruning use explicit stacks: no recursion over the depth.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,12 +48,16 @@ public:
         Item* entries = nullptr;  ///< null on interior nodes and on nodes emptied by pruning
         Node* children = nullptr;  ///< one block of 8, or null on a leaf
         Node* parent = nullptr;
+        /// The first LeafSize entries live in the node itself, next to its counts: a leaf costs
+        /// no allocation of its own and a walk reaches its entries without another pointer
+        /// chase. Only leaves at the depth limit outgrow it into a heap array.
+        Item inlineItems[LeafSize];
 
         /// An ordinary node: an empty 8-entry array.
-        Node() : capacity(LeafSize), entries(new Item[LeafSize]) {}
+        Node() : capacity(LeafSize), entries(inlineItems) {}
         struct NoArray {};
         explicit Node(NoArray) {}
-        ~Node() { delete[] entries; }
+        ~Node() { ReleaseEntries(); }
         Node(const Node&) = delete;
         Node& operator=(const Node&) = delete;
 
@@ -78,6 +83,16 @@ public:
                     stack.pop_back();
                 }
             }
+        }
+
+    private:
+        friend class octree;
+        bool OwnsHeapEntries() const { return entries != nullptr && entries != inlineItems; }
+        /// Drops the entry array (freeing a heap one); the node keeps no entries.
+        void ReleaseEntries() {
+            if (OwnsHeapEntries()) delete[] entries;
+            entries = nullptr;
+            capacity = 0;
         }
     };
 
@@ -363,24 +378,26 @@ private:
     }
 
     static void FreeChildBlock(Node* node) {
-        delete[] node->children;  // each child's entry array goes with it
+        if (!node->children) return;
+        BlockStore::Give(node->children);  // each child's entry array goes with it
         node->children = nullptr;
     }
 
-    static Node* NewChildBlock(Node* parent) {
-        Node* block = new Node[8];
-        for (int i = 0; i < 8; ++i) block[i].parent = parent;
-        return block;
-    }
+    Node* NewChildBlock(Node* parent) { return blocks.Take(parent); }
 
-    // Appends at the end; a full array grows by 8 (leaves at maxDepth hold any number).
+    // Appends at the end; a node without entries takes its inline array, a full array grows by 8
+    // on the heap (leaves at maxDepth hold any number).
     static void Append(Node* node, const Item& item) {
+        if (!node->entries) {
+            node->entries = node->inlineItems;
+            node->capacity = LeafSize;
+        }
         if (node->count == node->capacity) {
             Item* grown = new Item[node->capacity + LeafSize];
             std::copy(node->entries, node->entries + node->count, grown);
-            delete[] node->entries;
+            node->ReleaseEntries();
             node->entries = grown;
-            node->capacity += LeafSize;
+            node->capacity = node->count + LeafSize;
         }
         node->entries[node->count++] = item;
     }
@@ -406,10 +423,8 @@ private:
             const Item& item = node->entries[i];
             Append(&node->children[Octant(item.position, lo, hi)], item);
         }
-        delete[] node->entries;
-        node->entries = nullptr;
+        node->ReleaseEntries();
         node->count = 0;
-        node->capacity = 0;
     }
 
     // Grows the cube by whole levels until it holds `p`: the old cube becomes one octant of each
@@ -449,22 +464,143 @@ private:
         for (int level = 0; level < levels; ++level) {
             Node* newRoot = new Node(typename Node::NoArray{});
             newRoot->children = NewChildBlock(newRoot);
-            Node& slot = newRoot->children[octant];
-            delete[] slot.entries;
-            slot.count = root->count;
-            slot.capacity = root->capacity;
-            slot.entries = root->entries;
-            slot.children = root->children;
-            if (slot.children)
-                for (int i = 0; i < 8; ++i) slot.children[i].parent = &slot;
-            root->entries = nullptr;
-            root->children = nullptr;
+            MoveInto(*root, newRoot->children[octant]);
             delete root;
             root = newRoot;
             ++maxDepth;
         }
         return true;
     }
+
+    // Gives `to` (a fresh node) the entries and children of `from`, which is left bare. Inline
+    // entries are copied (they live in `from`); a heap array changes hands.
+    static void MoveInto(Node& from, Node& to) {
+        to.ReleaseEntries();
+        if (from.OwnsHeapEntries()) {
+            to.entries = from.entries;
+            to.capacity = from.capacity;
+            from.entries = nullptr;
+        } else if (from.entries) {
+            std::copy(from.entries, from.entries + from.count, to.inlineItems);
+            to.entries = to.inlineItems;
+            to.capacity = LeafSize;
+        }
+        to.count = from.count;
+        from.ReleaseEntries();
+        to.children = from.children;
+        from.children = nullptr;
+        if (to.children)
+            for (int i = 0; i < 8; ++i) to.children[i].parent = &to;
+    }
+
+    // Storage of the blocks of eight children. Blocks are carved from slabs the tree owns and
+    // reused through a free list, so splitting costs no allocation once warm and a tree's nodes
+    // sit close together in memory, in creation order (which is walk order for the levels near
+    // the root). A header before each block names its store, so a node can free its children
+    // with no tree at hand (Node::DeleteChildren). A destroyed tree leaves its slabs to the next
+    // tree made on the same thread (up to kKeptBytes): trees built and dropped in a loop (mesh
+    // welding) then reuse memory that is already paged in.
+    class BlockStore {
+    public:
+        BlockStore() = default;
+        ~BlockStore() {
+            if (ShelfClosed()) return;  // a tree outliving its thread's shelf frees its slabs
+            SlabShelf& shelf = Shelf();
+            for (Slab& slab : slabs) {
+                if (shelf.bytes + slab.Bytes() > kKeptBytes) break;
+                shelf.bytes += slab.Bytes();
+                shelf.slabs.push_back(std::move(slab));
+            }
+        }
+        BlockStore(const BlockStore&) = delete;
+        BlockStore& operator=(const BlockStore&) = delete;
+
+        /// Eight new empty leaves whose parent is `parent`.
+        Node* Take(Node* parent) {
+            std::byte* slot;
+            if (!freeSlots.empty()) {
+                slot = freeSlots.back();
+                freeSlots.pop_back();
+            } else {
+                if (freshLeft == 0) AddSlab();
+                slot = fresh;
+                fresh += kSlotBytes;
+                --freshLeft;
+            }
+            ::new (static_cast<void*>(slot)) Header{this};
+            Node* block = reinterpret_cast<Node*>(slot + sizeof(Header));
+            for (int i = 0; i < 8; ++i) {
+                Node* node = ::new (static_cast<void*>(block + i)) Node();
+                node->parent = parent;
+            }
+            return block;
+        }
+
+        /// Destroys a block of Take and keeps its memory for the next one.
+        static void Give(Node* block) {
+            std::destroy_n(block, 8);
+            std::byte* slot = reinterpret_cast<std::byte*>(block) - sizeof(Header);
+            reinterpret_cast<Header*>(slot)->store->freeSlots.push_back(slot);
+        }
+
+    private:
+        struct alignas(Node) Header {
+            BlockStore* store;
+        };
+        static constexpr size_t kSlotBytes = sizeof(Header) + 8 * sizeof(Node);
+        static_assert(alignof(Node) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        static constexpr size_t kKeptBytes = size_t(8) << 20;  ///< per thread and item type
+
+        struct Slab {
+            std::unique_ptr<std::byte[]> memory;
+            size_t blocks = 0;
+            size_t Bytes() const { return blocks * kSlotBytes; }
+        };
+        // Slabs of destroyed trees, per thread. Thread-locals die before static objects, so a
+        // tree of static duration may be destroyed after the shelf: the closed flag, trivially
+        // destructible, tells it so.
+        struct SlabShelf {
+            std::vector<Slab> slabs;
+            size_t bytes = 0;
+            ~SlabShelf() { ShelfClosed() = true; }
+        };
+        static bool& ShelfClosed() {
+            thread_local bool closed = false;
+            return closed;
+        }
+        static SlabShelf& Shelf() {
+            thread_local SlabShelf shelf;
+            return shelf;
+        }
+
+        // Slabs double from 4 blocks up to 256: small trees stay small, large ones allocate
+        // rarely. A kept slab of the size wanted is taken first.
+        void AddSlab() {
+            const size_t count = std::min<size_t>(size_t(4) << std::min<size_t>(slabs.size(), 6), 256);
+            if (!TakeKeptSlab(count))
+                slabs.push_back({std::make_unique_for_overwrite<std::byte[]>(count * kSlotBytes), count});
+            fresh = slabs.back().memory.get();
+            freshLeft = count;
+        }
+
+        // Moves a kept slab of `count` blocks to this store; false when the shelf has none.
+        bool TakeKeptSlab(size_t count) {
+            if (ShelfClosed()) return false;
+            SlabShelf& shelf = Shelf();
+            auto kept = std::find_if(shelf.slabs.rbegin(), shelf.slabs.rend(),
+                                     [&](const Slab& slab) { return slab.blocks == count; });
+            if (kept == shelf.slabs.rend()) return false;
+            shelf.bytes -= kept->Bytes();
+            slabs.push_back(std::move(*kept));
+            shelf.slabs.erase(std::next(kept).base());
+            return true;
+        }
+
+        std::vector<Slab> slabs;
+        std::vector<std::byte*> freeSlots;
+        std::byte* fresh = nullptr;  ///< next never-used slot of the newest slab
+        size_t freshLeft = 0;
+    };
 
     // Storage of an explicit walk stack: `Inline` plain frames on the machine stack (no set-up
     // cost, which matters for short queries), or a heap array when the tree is deeper than that.
@@ -549,6 +685,7 @@ private:
         }
     }
 
+    BlockStore blocks;  ///< every block below the root; outlives them (the destructor frees them first)
     Node* root;
     Vector3 lower;
     Vector3 upper;

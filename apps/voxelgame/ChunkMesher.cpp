@@ -3,6 +3,10 @@
 // neighbours are then a few shifts and masks per row, and the passes touch only blocks that
 // show a face. Faces come out in block index order (x fastest), per block +y, -y, -x, +x, +z,
 // -z.
+#include <emmintrin.h>
+
+#include <cstring>
+
 #include "apps/voxelgame/BlockRegistry.h"
 #include "apps/voxelgame/Chunk.h"
 #include "apps/voxelgame/World.h"
@@ -107,6 +111,54 @@ void BuildSolidMasks(const uint16_t* blocks, const uint16_t* border, SolidMasks&
     }
 }
 
+/// The six face templates laid out for 16-byte loads: a face's four vertices are 96 bytes, six
+/// lanes of four, and its six indices a lane of four and a pair. Writing a face is then a few
+/// additions and eight stores instead of 24 scalar copies; the random half-full chunk writes
+/// 49,348 faces, and this is most of its meshing time.
+///
+/// The bytes equal AppendFaceVertices' and AppendFaceIndices': each position component gets the
+/// same single float addition, and the uv and face lanes are copied, never added to (an addition
+/// of 0 would change a face number read as a denormal float where denormals are flushed).
+class FaceWriter {
+public:
+    explicit FaceWriter(const Chunk::MeshPart (&templates)[6]) {
+        static_assert(sizeof(Chunk::Vertex) == 24 && sizeof(Chunk::MeshPart::vertices) == 96);
+        for (int d = 0; d < 6; ++d) {
+            std::memcpy(lanes[d], templates[d].vertices, 96);
+            std::memcpy(firstIndices[d], templates[d].indices, 16);
+            std::memcpy(lastIndices[d], templates[d].indices + 4, 8);
+        }
+    }
+
+    /// Writes face `d` of the block at (x, y, z) as face number `face` of the arrays: vertices
+    /// from face * 4, indices from face * 6, based at vertex face * 4.
+    void Write(int d, __m128 xyz, Chunk::Vertex* vertices, uint32_t* indices, uint32_t face) const {
+        // Vertex lanes: [p0 u0] [v0 f0 p1.xy] [p1.z u1 v1 f1] [p2 u2] [v2 f2 p3.xy] [p3.z u3 v3 f3].
+        const float* t = lanes[d];
+        const __m128 z = _mm_shuffle_ps(xyz, xyz, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 t1 = _mm_loadu_ps(t + 4), t4 = _mm_loadu_ps(t + 16);
+        auto* out = reinterpret_cast<float*>(vertices + size_t(face) * 4);
+        // xyz carries 0 in lane 3, where the first and fourth lanes hold a u: u + 0 is u.
+        _mm_storeu_ps(out + 0, _mm_add_ps(_mm_loadu_ps(t + 0), xyz));
+        _mm_storeu_ps(out + 4, _mm_movelh_ps(t1, _mm_add_ps(_mm_movehl_ps(t1, t1), xyz)));
+        _mm_storeu_ps(out + 8, _mm_add_ss(_mm_loadu_ps(t + 8), z));
+        _mm_storeu_ps(out + 12, _mm_add_ps(_mm_loadu_ps(t + 12), xyz));
+        _mm_storeu_ps(out + 16, _mm_movelh_ps(t4, _mm_add_ps(_mm_movehl_ps(t4, t4), xyz)));
+        _mm_storeu_ps(out + 20, _mm_add_ss(_mm_loadu_ps(t + 20), z));
+        const __m128i base = _mm_set1_epi32(int32_t(face * 4));
+        uint32_t* at = indices + size_t(face) * 6;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                         _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(firstIndices[d])), base));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 4),
+                         _mm_add_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lastIndices[d])), base));
+    }
+
+private:
+    float lanes[6][24];
+    uint32_t firstIndices[6][4];
+    uint32_t lastIndices[6][2];
+};
+
 }  // namespace
 
 void Chunk::AppendFaceVertices(const MeshPart& part, Vertex* vertices, uint32_t firstVertex,
@@ -186,18 +238,17 @@ void Chunk::GenerateMesh(bool withNeighbours) {
     auto* vertexBytes = new uint8_t[size_t(vertexCount) * sizeof(Vertex)];
     auto* vertices = reinterpret_cast<Vertex*>(vertexBytes);
     auto* indices = new uint32_t[indexCount];
+    const FaceWriter writer(faceTemplates);
     uint32_t written = 0;
     for (uint32_t z = 0; z < kSide; ++z)
         for (uint32_t y = 0; y < kSide; ++y) {
             const RowFaces faces = FacesOfRow(masks, y, z);
             for (uint32_t any = faces.any; any; any &= any - 1) {
                 const uint32_t x = uint32_t(__builtin_ctz(any));
-                const orv::Vector3 position{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+                const __m128 position = _mm_setr_ps(float(x), float(y), float(z), 0.0f);
                 for (int d = 0; d < 6; ++d) {
                     if (!((faces.dir[d] >> x) & 1u)) continue;
-                    AppendFaceVertices(faceTemplates[d], vertices, written * 4, position);
-                    AppendFaceIndices(faceTemplates[d], indices, written * 6, written * 4);
-                    ++written;
+                    writer.Write(d, position, vertices, indices, written++);
                 }
             }
         }

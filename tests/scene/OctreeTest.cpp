@@ -370,4 +370,18 @@ TEST_F(OctreeTest, DeleteChildrenAndClear) {
     EXPECT_TRUE(tree.FindInRadius(Vector3(0, 0, 0), 1000.0f).empty());
 }
 
+// Node blocks of a destroyed tree are reused by the next tree on the thread: trees built in turn,
+// shallow ones with leaves grown past 8 entries among them, each answer like brute force.
+TEST_F(OctreeTest, TreesBuiltInTurnReuseStorageAndAgreeWithBruteForce) {
+    std::mt19937 rng(11);
+    for (int maxDepth : {10, 2, 10, 1}) {
+        const std::vector<Point> pts = MakePoints(rng, 3000, 90.0f);
+        Tree tree(Vector3(-100, -100, -100), Vector3(100, 100, 100), maxDepth);
+        for (const Point& pt : pts) tree.Insert(pt.value, pt.p);
+        ASSERT_EQ(CountEntries(tree), pts.size()) << "depth " << maxDepth;
+        for (const Vector3& c : {Vector3(0, 0, 0), pts[7].p, Vector3(-60, 30, 80)})
+            EXPECT_EQ(Sorted(tree.FindInRadius(c, 25.0f)), BruteRadius(pts, c, 25.0f)) << "depth " << maxDepth;
+    }
+}
+
 }  // namespace
