@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/Sptr.h"
 #include "resources/ModelData.h"
 
 namespace orv {
+
+class Font;
 
 /// The engine's one door to resource files. A resource is named by a path relative to the
 /// resource root (".engine/font", "Shaders/Vertex/x.shader"); it is read from the pack opened at
@@ -89,6 +92,12 @@ public:
     /// index past its mesh's vertices is logged as an error and gives a model with no meshes.
     /// Any thread.
     static ModelData DecodeM3r(std::istream& stream, uint32_t byteCount, int64_t offset);
+
+    /// The font file at `path` rasterised at 140 pixels (see orv::Font); empty, with the error
+    /// logged, when the file is missing, under "Shaders", does not open as a font ("Font Error.")
+    /// or overflows the atlas. Main thread (the atlas is a GPU texture). Defined with the fonts
+    /// (ui/LoadFont.cpp), so this library does not link the text library.
+    static sptr<Font*> LoadFont(const std::filesystem::path& path);
 };
 
 /// `bytes` as text with each CR directly followed by an LF dropped; other bytes unchanged.
