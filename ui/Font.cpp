@@ -35,25 +35,25 @@ void OutlinePixelSize(const FT_Outline& outline, int64_t& width, int64_t& height
     height = ((int64_t(box.yMax) + 63) >> 6) - (int64_t(box.yMin) >> 6);
 }
 
-/// Renders `code` into `bitmap`; a code that does not load or render stays an empty bitmap.
-/// An outline larger than a page is not rendered (it could never be placed, and a hostile
-/// font could ask for gigabytes): the bitmap keeps its size without pixels, so packing it
-/// fails as it would have.
-void RenderGlyph(FT_Face face, unsigned code, GlyphBitmap& bitmap) {
-    bitmap = {};
-    if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0) return;
+/// Renders `code` and views its coverage (converted into `scratch` when FreeType's pixel mode
+/// is not 8-bit grey); a code that does not load or render is an empty glyph. An outline larger
+/// than a page is not rendered (it could never be placed, and a hostile font could ask for
+/// gigabytes): the glyph keeps its size without pixels, so packing it fails as it would have.
+GlyphPixels RenderGlyph(FT_Face face, unsigned code, std::vector<uint8_t>& scratch) {
+    if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0) return {};
     FT_GlyphSlot slot = face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         int64_t width = 0, height = 0;
         OutlinePixelSize(slot->outline, width, height);
         if (width > FontAtlasPacker::kPageSize || height > FontAtlasPacker::kPageSize) {
-            bitmap.width = uint16_t(std::min<int64_t>(width, 0xFFFF));
-            bitmap.height = uint16_t(std::min<int64_t>(height, 0xFFFF));
-            return;
+            GlyphPixels oversized;
+            oversized.width = uint16_t(std::min<int64_t>(width, 0xFFFF));
+            oversized.height = uint16_t(std::min<int64_t>(height, 0xFFFF));
+            return oversized;
         }
     }
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
-    CopyGlyphBitmap(face->glyph->library, slot->bitmap, bitmap);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return {};
+    return ViewGlyphBitmap(slot->library, slot->bitmap, scratch);
 }
 
 using FaceHandle = std::unique_ptr<FT_FaceRec, decltype(&FT_Done_Face)>;
@@ -80,11 +80,11 @@ FontRaster RasterizeFont(const uint8_t* bytes, uint32_t byteCount, float pixelSi
 
     FontRaster raster;
     raster.glyphs.reserve(kLastCode + 1);
-    GlyphBitmap bitmap;
-    // Packed as rendered: packing goes in code order either way, and one bitmap is alive at a time.
+    std::vector<uint8_t> scratch;
+    // Packed as rendered, straight from FreeType's buffer: packing goes in code order either
+    // way, and only one bitmap is alive at a time.
     for (int code = kFirstCode; code <= kLastCode; ++code) {
-        RenderGlyph(face.get(), unsigned(code), bitmap);
-        FontGlyph glyph = raster.pages.Place(bitmap);
+        FontGlyph glyph = raster.pages.Place(RenderGlyph(face.get(), unsigned(code), scratch));
         if (code == 0 || code == '\n') glyph.size = {0.0f, 0.0f};  // placed, but never drawn
         raster.glyphs.emplace(int16_t(code), glyph);
     }

@@ -2,18 +2,35 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace orv {
 
 namespace {
 
+constexpr size_t kPageBytes = size_t(FontAtlasPacker::kPageSize) * FontAtlasPacker::kPageSize;
+
+/// Pages of finished packers, kept for the next font built on the same thread. The pages are
+/// scratch (the atlas texture gets its own RGBA copy), and 3 MiB of fresh memory costs a page
+/// fault per 4 KiB as the glyphs land, several times the cost of clearing warm memory.
+thread_local std::vector<std::unique_ptr<uint8_t[]>> sparePages;
+
 std::unique_ptr<uint8_t[]> NewPage() {
-    return std::make_unique<uint8_t[]>(size_t(FontAtlasPacker::kPageSize) * FontAtlasPacker::kPageSize);
+    if (sparePages.empty()) return std::make_unique<uint8_t[]>(kPageBytes);
+    std::unique_ptr<uint8_t[]> page = std::move(sparePages.back());
+    sparePages.pop_back();
+    std::memset(page.get(), 0, kPageBytes);
+    return page;
 }
 
 }  // namespace
 
 FontAtlasPacker::FontAtlasPacker() { pages[0] = NewPage(); }
+
+FontAtlasPacker::~FontAtlasPacker() {
+    for (std::unique_ptr<uint8_t[]>& page : pages)
+        if (page && sparePages.size() < size_t(kPageCount)) sparePages.push_back(std::move(page));
+}
 
 void FontAtlasPacker::NextPage() {
     if (page + 1 >= kPageCount) throw FontError("Ran out of atlas room in font.");
@@ -22,9 +39,9 @@ void FontAtlasPacker::NextPage() {
     cursorY = rowBottom = kPageSize - 1 - kPadY;
 }
 
-FontGlyph FontAtlasPacker::Place(const GlyphBitmap& bitmap) {
-    const int w = bitmap.width;
-    const int h = bitmap.height;
+FontGlyph FontAtlasPacker::Place(const GlyphPixels& pixels) {
+    const int w = pixels.width;
+    const int h = pixels.height;
     for (int failures = 0; !(cursorX + w <= kPageSize && cursorY - h >= 0);) {
         if (cursorX + w > kPageSize) {  // row full: start the next one under the lowest glyph
             cursorY = rowBottom - 1;
@@ -34,9 +51,9 @@ FontGlyph FontAtlasPacker::Place(const GlyphBitmap& bitmap) {
         if (++failures >= kMaxFitFailures)
             throw FontError("Font atlas likely doesn't have enough space to fit the font!");
     }
-    if (bitmap.pixels.size() == size_t(w) * size_t(h))
+    if (pixels.top)
         for (int r = 0; r < h; ++r)
-            std::memcpy(Row(page, cursorY - r) + cursorX, bitmap.pixels.data() + size_t(r) * w, size_t(w));
+            std::memcpy(Row(page, cursorY - r) + cursorX, pixels.top + ptrdiff_t(r) * pixels.pitch, size_t(w));
 
     constexpr float inv = 1.0f / kPageSize;
     const float left = cursorX * inv, right = (cursorX + w) * inv;

@@ -24,13 +24,20 @@ public:
 
     /// Page 0, cursor at the top-left (x 0, y 1019).
     FontAtlasPacker();
+    /// Keeps the pages for the next packer on this thread (see the source).
+    ~FontAtlasPacker();
+    FontAtlasPacker(FontAtlasPacker&&) = default;
+    FontAtlasPacker& operator=(FontAtlasPacker&&) = default;
+    FontAtlasPacker(const FontAtlasPacker&) = delete;
+    FontAtlasPacker& operator=(const FontAtlasPacker&) = delete;
 
-    /// Places `bitmap` at the cursor (moving to the next row or page when it does not fit),
+    /// Places `glyph` at the cursor (moving to the next row or page when it does not fit),
     /// copies its pixels into the page and returns its record: texture coordinates, size in
     /// atlas units (pixels / 1024), the page as its channel, offset 0.
     /// Throws FontError "Ran out of atlas room in font." when the third page is full and
     /// "Font atlas likely doesn't have enough space to fit the font!" after 255 failed fits.
-    FontGlyph Place(const GlyphBitmap& bitmap);
+    /// A glyph without pixels (`top` null) takes its place and leaves the page empty there.
+    FontGlyph Place(const GlyphPixels& glyph);
 
     /// Pages used so far (1 to 3).
     int PagesUsed() const { return page + 1; }

@@ -42,6 +42,12 @@ const FontRaster& SansRaster() {
     return raster;
 }
 
+/// One glyph as FreeType renders it: tight rows, top first.
+struct Reference {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+
 /// FreeType's own rendering of one code of a face at a pixel size.
 class ReferenceFace {
 public:
@@ -50,10 +56,17 @@ public:
         FT_Set_Pixel_Sizes(face, pixels, pixels);
     }
     ~ReferenceFace() { FT_Done_Face(face); }
-    /// The rendered bitmap of `code` as tight rows, top first.
-    GlyphBitmap Render(unsigned code) {
-        GlyphBitmap out;
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER) == 0) CopyGlyphBitmap(FontRasterizer::Library(), face->glyph->bitmap, out);
+    Reference Render(unsigned code) {
+        Reference out;
+        if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) return out;
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        EXPECT_EQ(bitmap.pixel_mode, FT_PIXEL_MODE_GRAY);
+        EXPECT_GE(bitmap.pitch, 0);
+        out.width = int(bitmap.width);
+        out.height = int(bitmap.rows);
+        for (unsigned r = 0; r < bitmap.rows; ++r)
+            out.pixels.insert(out.pixels.end(), bitmap.buffer + size_t(r) * bitmap.pitch,
+                              bitmap.buffer + size_t(r) * bitmap.pitch + bitmap.width);
         return out;
     }
 
@@ -82,7 +95,7 @@ TEST_F(FontTest, GlyphSizesAreFreeTypesBitmapSizesAndTheMetricsFollow) {
     ReferenceFace reference(kDejaVuSans, unsigned(kLoadSize));
     float tallest = 0.0f;
     for (int code = 0; code <= 254; ++code) {
-        const GlyphBitmap expected = reference.Render(unsigned(code));
+        const Reference expected = reference.Render(unsigned(code));
         const FontGlyph& glyph = raster.glyphs.at(int16_t(code));
         const bool hidden = code == 0 || code == '\n';
         EXPECT_EQ(glyph.size.x * kPage, hidden ? 0 : expected.width) << "code " << code;
@@ -148,7 +161,7 @@ TEST_F(FontTest, AtlasChannelsHoldThePagesAndAreSavedAsPng) {
 
     ReferenceFace reference(kDejaVuSans, unsigned(kLoadSize));
     for (const auto& [code, component] : {std::pair{'A', 0}, {'z', 2}}) {  // 'z' (122) is on page 1: blue
-        const GlyphBitmap expected = reference.Render(unsigned(code));
+        const Reference expected = reference.Render(unsigned(code));
         const PageRect r = RectOf(raster.glyphs.at(int16_t(code)));
         ASSERT_EQ(r.page, component == 0 ? 0 : 1) << code;
         int differing = 0;
@@ -249,11 +262,19 @@ TEST_F(FontTest, GlyphCopyHonoursPitchAndPixelMode) {
         source.num_grays = c.mode == FT_PIXEL_MODE_GRAY ? 256 : 2;
         // FreeType's buffer starts at the lowest address: for an upward flow that is the bottom row.
         source.buffer = c.pitch < 0 ? c.buffer - 8 : c.buffer;
-        GlyphBitmap out;
-        ASSERT_TRUE(CopyGlyphBitmap(FontRasterizer::Library(), source, out)) << c.what;
-        EXPECT_EQ(out.width, 3) << c.what;
-        EXPECT_EQ(out.height, 2) << c.what;
-        EXPECT_EQ(out.pixels, c.expected) << c.what;
+        std::vector<uint8_t> scratch;
+        const GlyphPixels view = ViewGlyphBitmap(FontRasterizer::Library(), source, scratch);
+        EXPECT_EQ(view.width, 3) << c.what;
+        EXPECT_EQ(view.height, 2) << c.what;
+        EXPECT_EQ(view.ToRows(), c.expected) << c.what;
+        // The packer copies the rows with the view's pitch: the first glyph's top row is page row 1019.
+        FontAtlasPacker packer;
+        packer.Place(view);
+        std::vector<uint8_t> placed;
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column) placed.push_back(packer.PageByte(0, column, 1019 - row));
+        EXPECT_EQ(placed, c.expected) << c.what;
+        EXPECT_EQ(packer.PageByte(0, 3, 1019), 0) << c.what << ": nothing past the width";
     }
 }
 
@@ -324,7 +345,7 @@ TEST_F(FontTest, OverflowFailsAtTheGlyphThatDoesNotFit) {
     }
     // One glyph wider than a page never fits a row.
     FontAtlasPacker packer;
-    GlyphBitmap wide;
+    GlyphPixels wide;
     wide.width = kPage + 1;
     wide.height = 1;
     EXPECT_THROW(

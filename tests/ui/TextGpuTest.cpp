@@ -7,17 +7,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/EngineState.h"
-#include "core/image/Png.h"
-#include "core/image/RawImage.h"
 #include "gpu/Window.h"
 #include "gpu/WindowList.h"
-#include "gpu/WindowReadback.h"
 #include "gpu/memory/GlobalsBuffer.h"
 #include "render/Mesh.h"
 #include "render/Renderer2D.h"
@@ -113,14 +108,7 @@ protected:
         VkRender::PrepareFrame(Orv::cameras, 0.0f);
         VkRender::RenderFrame();
         VkRender::Present();
-        std::vector<uint8_t> rgba;
-        EXPECT_TRUE(vk::ReadPresentedImage(*Graphics::mainWindow, rgba));
-        const std::filesystem::path folder = std::filesystem::path(ORV_BINARY_DIR) / "test-pictures";
-        std::filesystem::create_directories(folder);
-        auto* pixels = new uint8_t[rgba.size()];
-        std::memcpy(pixels, rgba.data(), rgba.size());
-        Png::WriteFile(RawImage(int32_t(Width()), int32_t(Height()), true, pixels), folder / (name + ".png"), false);
-        return rgba;
+        return ReadPresentedPicture(name);
     }
 
     /// Sorts every pixel: the clear colour (within 3), red ink (red over the background at any
