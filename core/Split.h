@@ -40,6 +40,11 @@ private:
 /// when `skipEmpty` is set. "a,,b," gives "a", "", "b"; "" gives nothing.
 std::vector<std::string> Split(std::string_view text, char delimiter, bool skipEmpty);
 
+/// The pieces of `text` between `separator`s as views into it, in order, by the SplitCursor
+/// rule except that an empty text is one empty piece: "a\nb" gives "a", "b"; "a\n" gives "a";
+/// "a\n\nb" gives "a", "", "b" ("a", "b" with `dropEmpty`). Text layout splits lines with it.
+std::vector<std::string_view> SplitToViews(std::string_view text, char separator, bool dropEmpty);
+
 /// Copy of `text` with every blank (' ') removed; other white space stays.
 std::string RemoveBlanks(std::string_view text);
 

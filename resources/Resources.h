@@ -12,6 +12,7 @@
 
 namespace orv {
 
+class Font;
 class Mesh;
 class Texture;
 struct TextureSettings;
@@ -150,6 +151,12 @@ public:
     static AsyncTextureResult* AsyncTextureWorker(const st_asyncTextureWork& work);
     /// The model task's work: reads and decodes; no meshes when that failed. Any thread.
     static ModelData* AsyncModelWorker(const st_asyncModelWork& work);
+
+    /// The font file at `path` rasterised at 140 pixels (see orv::Font); empty, with the error
+    /// logged, when the file is missing, under "Shaders", does not open as a font ("Font Error.")
+    /// or overflows the atlas. Main thread (the atlas is a GPU texture). Defined with the fonts
+    /// (ui/LoadFont.cpp), so this library does not link the text library.
+    static sptr<Font*> LoadFont(const std::filesystem::path& path);
 };
 
 /// `bytes` as text with each CR directly followed by an LF dropped; other bytes unchanged.

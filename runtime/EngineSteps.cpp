@@ -35,6 +35,7 @@
 #include "scene/Canvas.h"
 #include "scene/FactoryHub.h"
 #include "scene/Scene.h"
+#include "ui/FontRasterizer.h"
 
 namespace EngineMain {
 
@@ -171,6 +172,7 @@ void RunStep(Step step, int argument) {
         case Step::CanvasInit: orv::Canvas::Init(); return;
         case Step::TaskInit: orv::Task::Init(); return;
         case Step::FactoryHubInit: orv::FactoryHub::Init(); return;
+        case Step::FontRasterizerInit: orv::FontRasterizer::Init(); return;
         case Step::TextureInit: orv::Texture::Init(); return;
         case Step::MeshInit: orv::Mesh::Init(); return;
         case Step::MaterialInit: orv::Material::Init(); return;
@@ -220,7 +222,6 @@ void RunStep(Step step, int argument) {
         // These subsystems are not built yet, so their steps are skipped (start-up and the
         // main loop still record the checkpoints around them). Wiring one: move its case above
         // this block with the call noted beside it.
-        case Step::FontRasterizerInit:              // orv::FontRasterizer::Init()
         case Step::BlittingInit:                    // Blitting::Init(1, main framebuffer width, height)
         case Step::DebugInit:                       // orv::Debug::Init()
         case Step::CommandConsoleInit:              // orv::CommandConsole::Init()

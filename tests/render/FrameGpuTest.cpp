@@ -95,21 +95,7 @@ protected:
         VkRender::PrepareFrame(Orv::cameras, 0.0f);
         VkRender::RenderFrame();
         VkRender::Present();
-        std::vector<uint8_t> rgba;
-        EXPECT_TRUE(vk::ReadPresentedImage(*Graphics::mainWindow, rgba));
-        SavePicture(name, rgba);
-        return rgba;
-    }
-
-    static void SavePicture(const std::string& name, const std::vector<uint8_t>& rgba) {
-        const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
-        if (rgba.size() != size_t(extent.width) * extent.height * 4) return;
-        const std::filesystem::path folder = std::filesystem::path(ORV_BINARY_DIR) / "test-pictures";
-        std::filesystem::create_directories(folder);
-        auto* pixels = new uint8_t[rgba.size()];
-        std::memcpy(pixels, rgba.data(), rgba.size());
-        const orv::RawImage image(int32_t(extent.width), int32_t(extent.height), true, pixels);
-        orv::Png::WriteFile(image, folder / (name + ".png"), false);
+        return ReadPresentedPicture(name);
     }
 
     /// The pixel at (x, y), top row first, is `expected` within 2 per channel.

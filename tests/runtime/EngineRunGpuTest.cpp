@@ -36,6 +36,7 @@
 #include "runtime/WindowCallbacks.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/ChildProcess.h"
+#include "ui/FontRasterizer.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ void BeforeFirstFrame() {
     };
     Report("built-in meshes: quad " + std::to_string(uploaded(orv::Mesh::GetQuad())) + " cube " +
            std::to_string(uploaded(orv::Mesh::GetCube())));
+    Report("font rasterizer " + std::to_string(orv::FontRasterizer::IsInitialised()));
     if (Is("close-second")) {
         const int index = Graphics::CreateWindow("second", 200, 150, false);
         second = Graphics::windows[index];
@@ -235,6 +237,7 @@ TEST_F(EngineRun, StartsInOrderRunsFramesAndShutsDown) {
         << result.err;
     EXPECT_TRUE(Contains(result.err, "pipelines built 15 globals 16 white texture 1\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "built-in meshes: quad 1 cube 1\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "font rasterizer 1\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "meshes after shutdown: quad 0 cube 0\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "frame 5 windows 1\n"));
     EXPECT_FALSE(Contains(result.err, "frame 6"));

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "core/Config.h"
 #include "core/EngineState.h"
+#include "core/image/Png.h"
+#include "core/image/RawImage.h"
 #include "gpu/DescriptorPool.h"
 #include "gpu/FrameCommands.h"
 #include "gpu/Image.h"
@@ -244,6 +247,24 @@ std::vector<uint8_t> GpuTestContext::ReadPooled(const vk::Buffer& buffer) {
     std::memcpy(bytes.data(), mapped, bytes.size());
     vkUnmapMemory(vk::device, pool->memory);
     return bytes;
+}
+
+std::vector<uint8_t> GpuTestContext::ReadPresentedPicture(const std::string& name) {
+    std::vector<uint8_t> rgba;
+    EXPECT_TRUE(vk::ReadPresentedImage(*Graphics::mainWindow, rgba)) << name;
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    SavePicture(name, rgba, extent.width, extent.height);
+    return rgba;
+}
+
+void GpuTestContext::SavePicture(const std::string& name, const std::vector<uint8_t>& rgba, uint32_t width,
+                                 uint32_t height) {
+    if (rgba.empty() || rgba.size() != size_t(width) * height * 4) return;
+    const std::filesystem::path folder = std::filesystem::path(ORV_BINARY_DIR) / "test-pictures";
+    std::filesystem::create_directories(folder);
+    auto* pixels = new uint8_t[rgba.size()];
+    std::memcpy(pixels, rgba.data(), rgba.size());
+    orv::Png::WriteFile(orv::RawImage(int32_t(width), int32_t(height), true, pixels), folder / (name + ".png"), false);
 }
 
 std::vector<uint8_t> GpuTestContext::ReadImageLevel(VkImage image, uint32_t level, uint32_t width, uint32_t height) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Color.h"
@@ -117,6 +118,15 @@ public:
     std::vector<uint8_t> ReadPooled(const vk::Buffer& buffer);
     /// Level `level` (RGBA8, `width` × `height`) of an image left in SHADER_READ_ONLY_OPTIMAL.
     std::vector<uint8_t> ReadImageLevel(VkImage image, uint32_t level, uint32_t width, uint32_t height);
+
+    /// The picture the main window presented last (RGBA, rows from the top), also saved as
+    /// "<name>.png" under the build tree's "test-pictures" folder for a look when a probe fails;
+    /// empty, with a test failure, when it cannot be read.
+    std::vector<uint8_t> ReadPresentedPicture(const std::string& name);
+    /// Saves `width` × `height` RGBA pixels as "<name>.png" in that folder; nothing when the
+    /// sizes do not match.
+    static void SavePicture(const std::string& name, const std::vector<uint8_t>& rgba, uint32_t width,
+                            uint32_t height);
 
     /// A zeroed host-visible buffer of kZeroBufferSize bytes, usable as uniform, storage and
     /// vertex buffer; made on first use (after OpenMainWindow).
