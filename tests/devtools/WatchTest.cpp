@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Config.h"
 #include "core/Log.h"
+#include "devtools/DebugDraw.h"
 #include "devtools/DebugOverlay.h"
 #include "devtools/Stopwatch.h"
 #include "devtools/Watch.h"
@@ -197,6 +199,26 @@ TEST_F(WatchTest, FramesPerSecondAreFramesOverTheElapsedTimeOfEachInterval) {
         EXPECT_EQ(Debug::fpsInterval, 0.25f);
         EXPECT_EQ(LastError().rfind("Debug::SetFpsInterval() needs an interval above 0 seconds", 0), 0u);
     }
+}
+
+TEST_F(WatchTest, InitSetsTheLogGatesFromTheConfiguration) {
+    struct Case {
+        const char* warnings;
+        const char* errors;
+        bool warningsOn, errorsOn;
+    };
+    const Case cases[] = {{"0", "1", true, false}, {"1", "0", false, true}, {"null", "7", true, false}};
+    for (const Case& c : cases) {
+        Config::ResetForTests();
+        if (std::string(c.warnings) != "null") Config::Set("silenceWarnings", c.warnings);
+        Config::Set("silenceErrors", c.errors);
+        Debug::Init();
+        EXPECT_EQ(orv::AreWarningsEnabled(), c.warningsOn) << c.warnings;
+        EXPECT_EQ(orv::AreErrorsEnabled(), c.errorsOn) << c.errors;
+    }
+    Config::ResetForTests();
+    Debug::Shutdown();
+    orv::ResetLogForTests();
 }
 
 // A clock that moves only when told, in milliseconds.
