@@ -1,7 +1,8 @@
-// One frame of debug lines: 100,000 DrawLine calls, then SubmitDraw, whose upload copies the
-// frame's line vertices and indices into the line mesh (the CPU side of the upload; no device).
-// The peer is memcpy of the same 6.4 MB of vertex and index bytes into buffers of their own:
-// the floor any accumulate-then-copy scheme pays. Compare DebugDrawLines with MemcpyLineBytes.
+// One frame of debug lines: 100,000 DrawLine calls, then SubmitDraw (no device: the GPU upload
+// is not installed; DebugDrawLinesMeshCopy adds the copies into a line mesh). The peer is
+// memcpy of the same 6.4 MB of vertex and index bytes into buffers of their own, the floor any
+// accumulate-then-copy scheme pays. Compare DebugDrawLines with MemcpyLineBytes (CPU time: the
+// machine is shared).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -28,10 +29,11 @@ void CopyIntoLineMesh(Debug::Drawing& d) {
     lineMesh->CopyIndices(d.lineIndices.data(), static_cast<uint32_t>(d.lineIndices.size()));
 }
 
-void DebugDrawLines(benchmark::State& state) {
+// 100,000 lines and SubmitDraw; with `upload`, SubmitDraw also copies them into a line mesh.
+void DrawFrames(benchmark::State& state, void (*upload)(Debug::Drawing&)) {
     orv::Mesh mesh;
     lineMesh = &mesh;
-    Debug::uploadDrawing = &CopyIntoLineMesh;
+    Debug::uploadDrawing = upload;
     for (auto _ : state) {
         Debug::ClearDraw();
         for (int i = 0; i < kLines; ++i) {
@@ -39,12 +41,20 @@ void DebugDrawLines(benchmark::State& state) {
             Debug::DrawLine(Vector3(f, 0.0f, 0.0f), Vector3(f, 1.0f, 0.0f));
         }
         Debug::SubmitDraw();
+        benchmark::DoNotOptimize(Debug::GetDrawing().lineVertices.data());
         benchmark::DoNotOptimize(mesh.vertexCount);
     }
     Debug::uploadDrawing = nullptr;
     Debug::DestroyDrawing();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kVertexBytes + kIndexBytes));
 }
+
+// The accumulation and SubmitDraw as they stand, without a GPU upload installed.
+void DebugDrawLines(benchmark::State& state) { DrawFrames(state, nullptr); }
+
+// The same with the mesh copies of an upload through Mesh::CopyCustomVertices / CopyIndices,
+// which allocate fresh arrays every frame.
+void DebugDrawLinesMeshCopy(benchmark::State& state) { DrawFrames(state, &CopyIntoLineMesh); }
 
 void MemcpyLineBytes(benchmark::State& state) {
     std::vector<uint8_t> vertices(kVertexBytes, 1), indices(kIndexBytes, 2);
@@ -62,6 +72,7 @@ void MemcpyLineBytes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(DebugDrawLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(DebugDrawLinesMeshCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemcpyLineBytes)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -84,25 +84,29 @@ bool CheckTriangles(const std::vector<uint32_t>& indices, size_t vertexCount) {
     return true;
 }
 
-// The drawing ready for a draw call, or null when the guard refuses it.
+void LogOverflow() {
+    LogError("You need to call Debug::CLearDraw() at least once every " + std::to_string(kMaxFramesWithoutClear) +
+             " frames.");
+}
+
+// The drawing ready for a draw call, or null when the guard refuses it. Every draw call passes
+// here, so it reads the handle once.
 Drawing* DrawTarget() {
     Drawing& d = GetDrawing();
-    return DrawingOverflow() ? nullptr : &d;
+    if (d.framesSinceClear < kMaxFramesWithoutClear) return &d;
+    LogOverflow();
+    return nullptr;
 }
 
 }  // namespace
 
 Drawing& GetDrawing() {
-    if (drawing.IsNull()) drawing = sptr<Drawing*>(new Drawing());
+    if (Drawing* d = drawing.Get()) return *d;
+    drawing = sptr<Drawing*>(new Drawing());
     return *drawing.Get();
 }
 
-bool DrawingOverflow() {
-    if (GetDrawing().framesSinceClear < kMaxFramesWithoutClear) return false;
-    LogError("You need to call Debug::CLearDraw() at least once every " + std::to_string(kMaxFramesWithoutClear) +
-             " frames.");
-    return true;
-}
+bool DrawingOverflow() { return DrawTarget() == nullptr; }
 
 void DrawLine(const Vector3& from, const Vector3& to) {
     if (Drawing* d = DrawTarget()) AppendSegment(*d, from, to, d->color);
