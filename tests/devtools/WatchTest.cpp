@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Config.h"
+#include "core/EngineState.h"
 #include "core/Log.h"
 #include "devtools/DebugDraw.h"
 #include "devtools/DebugOverlay.h"
@@ -31,7 +32,10 @@ double frameTime = 0.0;
 
 class WatchTest : public ::testing::Test {
 protected:
-    void SetUp() override { Reset(); }
+    void SetUp() override {
+        Orv::RegisterMainThread();  // prints reach the console history only from the main thread
+        Reset();
+    }
     void TearDown() override { Reset(); }
     static void Reset() {
         for (Debug::WatchEntry& entry : Debug::watches) entry.FreeValue();
