@@ -24,7 +24,7 @@ void Update() {
         return;
     }
     SetOverlayVisible(true);
-    overlayText = BuildOverlayText();
+    overlayContent = BuildOverlayText();
 }
 
 void Shutdown() {

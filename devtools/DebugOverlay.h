@@ -1,7 +1,7 @@
 #pragma once
 // The debug module's start-up, per-frame step and shutdown, with the frame statistics and the
 // state of the overlay that lists the watched values (Watch.h) in the main window's top-left
-// corner. The overlay's text is built here each frame into `overlayText`; drawing it is the
+// corner. The overlay's text is built here each frame into `overlayContent`; drawing it is the
 // job of the overlay's text component. Main thread only.
 #include <cstdint>
 #include <string>
@@ -20,7 +20,7 @@ inline bool overlayShown = true;
 /// The overlay is on screen this frame.
 inline bool overlayVisible = false;
 /// The overlay's text of this frame: the colour tag, then one line per watch entry.
-inline std::string overlayText;
+inline std::string overlayContent;
 
 /// Length of one statistics interval in seconds.
 inline float fpsInterval = 1.0f;

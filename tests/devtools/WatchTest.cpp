@@ -42,7 +42,7 @@ protected:
         Debug::watches.clear();
         Debug::overlayShown = true;
         Debug::overlayVisible = false;
-        Debug::overlayText.clear();
+        Debug::overlayContent.clear();
         Debug::fpsInterval = 1.0f;
         Debug::frameCount = Debug::presentCount = 0;
         Debug::elapsed = Debug::fps = Debug::presentsPerSecond = 0.0f;
@@ -114,16 +114,16 @@ TEST_F(WatchTest, TheOverlayListsEachEntryWithItsIndexNameAndAge) {
     Debug::Watch(1.5f, "");
     Debug::Update();
     EXPECT_TRUE(Debug::overlayVisible);
-    EXPECT_EQ(Debug::overlayText, "<c(.4, 1, .5, .8)>[0 : n] 5<0.0>\n[1] 1.500000<0.0>\n");
+    EXPECT_EQ(Debug::overlayContent, "<c(.4, 1, .5, .8)>[0 : n] 5<0.0>\n[1] 1.500000<0.0>\n");
 
     // The age counts displayed seconds, cut to one decimal; a new value restarts it in place.
     frameTime = 0.6;
     Debug::Update();
     Debug::Update();
-    EXPECT_EQ(Debug::overlayText, "<c(.4, 1, .5, .8)>[0 : n] 5<1.2>\n[1] 1.500000<1.2>\n");
+    EXPECT_EQ(Debug::overlayContent, "<c(.4, 1, .5, .8)>[0 : n] 5<1.2>\n[1] 1.500000<1.2>\n");
     Debug::Watch(6, "n");
     Debug::Update();
-    EXPECT_EQ(Debug::overlayText, "<c(.4, 1, .5, .8)>[0 : n] 6<0.0>\n[1] 1.500000<1.8>\n");
+    EXPECT_EQ(Debug::overlayContent, "<c(.4, 1, .5, .8)>[0 : n] 6<0.0>\n[1] 1.500000<1.8>\n");
     EXPECT_EQ(Debug::watches.size(), 2u);
 }
 
