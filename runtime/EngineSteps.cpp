@@ -8,6 +8,9 @@
 #include "core/CrashLog.h"
 #include "core/System.h"
 #include "core/Task.h"
+#include "devtools/DebugDraw.h"
+#include "devtools/DebugOverlay.h"
+#include "devtools/Watch.h"
 #include "gpu/DescriptorPool.h"
 #include "gpu/FrameCommands.h"
 #include "gpu/PipelineRegistry.h"
@@ -121,10 +124,17 @@ void DestroyCameras() {
     }
 }
 
-// The facade reads the arrow keys and the frame time through the runtime; the debug watch
-// stays unpublished until the developer overlay exists.
+// The debug module's device-free half: log gates, stopwatch room, the physics' and octrees'
+// debug drawer. The overlay's scene, camera, canvas and font come with the text renderer.
+void StartDebugTools() {
+    orv::Debug::hooks.deltaTime = &Orv::GetDeltaTime;
+    orv::Debug::Init();
+}
+
+// The facade reads the arrow keys and the frame time through the runtime and publishes the test
+// body's velocity as a debug watch.
 void StartPhysics() {
-    orv::Physics::hooks = {&Input::GetKey, &Orv::GetDeltaTime, nullptr};
+    orv::Physics::hooks = {&Input::GetKey, &Orv::GetDeltaTime, &orv::Debug::WatchVector};
     orv::Physics::Init();
 }
 
@@ -176,11 +186,17 @@ void RunStep(Step step, int argument) {
         case Step::TextureInit: orv::Texture::Init(); return;
         case Step::MeshInit: orv::Mesh::Init(); return;
         case Step::MaterialInit: orv::Material::Init(); return;
+        case Step::DebugInit: StartDebugTools(); return;
         case Step::PhysicsInit: StartPhysics(); return;
         case Step::InputUpdate: Input::Update(argument, Orv::deltaTime); return;
         case Step::ComponentUpdates: orv::Component::UpdateAll(); return;
         // Does nothing without the facade (start information without physics).
         case Step::PhysicsUpdate: orv::Physics::Update(); return;
+        case Step::DebugClearDraw: orv::Debug::ClearDraw(); return;
+        case Step::DebugDraw:
+            orv::Debug::SubmitDraw();
+            orv::Debug::Update();
+            return;
         case Step::SceneUpdates: UpdateScenes(); return;
         case Step::PostFrameUpload: PostFrameUpload(); return;
         case Step::VkRenderInit: VkRender::Init(); return;
@@ -209,6 +225,7 @@ void RunStep(Step step, int argument) {
             Graphics::FreeLiveUniformBuffers();
             return;
         case Step::PhysicsShutdown: orv::Physics::Shutdown(); return;
+        case Step::DebugShutdown: orv::Debug::Shutdown(); return;
         case Step::FlushDeferredGpuWork: FlushDeferredGpuWork(); return;
         case Step::DestroyDescriptorPools: vk::DestroyDescriptorPools(); return;
         // Also destroys the main render pass and the frame command objects.
@@ -223,15 +240,11 @@ void RunStep(Step step, int argument) {
         // main loop still record the checkpoints around them). Wiring one: move its case above
         // this block with the call noted beside it.
         case Step::BlittingInit:                    // Blitting::Init(1, main framebuffer width, height)
-        case Step::DebugInit:                       // orv::Debug::Init()
         case Step::CommandConsoleInit:              // orv::CommandConsole::Init()
         case Step::RunSplash:                       // EngineMain::RunSplash(argument)
-        case Step::DebugClearDraw:                  // orv::Debug::ClearDraw()
         case Step::CommandConsoleUpdate:            // orv::CommandConsole::Update()
-        case Step::DebugDraw:                       // orv::Debug::SubmitDraw(); orv::Debug::Update()
         case Step::BlittingFrameUpdate:             // Blitting::FrameUpdate()
         case Step::CommandConsoleShutdown:          // orv::CommandConsole::Shutdown()
-        case Step::DebugShutdown:                   // orv::Debug::Shutdown()
         case Step::BlittingShutdown:                // Blitting::Shutdown()
         case Step::Count: return;
     }

@@ -2,14 +2,13 @@
 
 #include <GLFW/glfw3.h>
 
-#include <chrono>
-
 #include "core/Checkpoints.h"
 #include "core/Config.h"
 #include "core/CrashLog.h"
 #include "core/EngineState.h"
 #include "core/FrameClock.h"
 #include "core/Log.h"
+#include "devtools/Stopwatch.h"
 #include "gpu/Window.h"
 #include "gpu/WindowList.h"
 #include "render/VkRender.h"
@@ -64,14 +63,17 @@ void TickWindows() {
 }
 
 void RenderStages() {
-    const auto started = std::chrono::steady_clock::now();
+    // Preparation to presentation, in milliseconds: the frame's render time.
+    orv::Debug::Stopwatch stopwatch;
+    stopwatch.Start();
     Orv::PushCheckpoint(kRenderPrepBegin);
     RunStep(Step::PrepareFrame);
     Orv::PushCheckpoint(kRenderBegin);
     RunStep(Step::RenderFrame);
     Orv::PushCheckpoint(kRenderPresentBegin);
     RunStep(Step::Present);
-    Orv::renderTime = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started).count();
+    stopwatch.Stop();
+    Orv::renderTime = static_cast<float>(stopwatch.GetMilliseconds());
     VkRender::stats.renderTimeMs = Orv::renderTime;
 }
 

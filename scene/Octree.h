@@ -15,6 +15,7 @@
 
 #include "core/Log.h"
 #include "core/Vector3.h"
+#include "physics/DebugDraw.h"
 
 namespace orv {
 
@@ -326,6 +327,29 @@ public:
             onLevel(node, lo, hi, depth + 1);
         }
         return node;
+    }
+
+    /// Draws the octree through the engine's debug drawer (talPhys::debugDraw; nothing while
+    /// none is installed): every item as a wire cube of edge 0.1 in (0, 0.2, 1), every node
+    /// without children as a box over its bounds, green at the root shading to red at maxDepth.
+    /// The drawer's colour is restored afterwards. Main thread.
+    void DebugDraw() const {
+        const talPhys::DebugDraw& draw = talPhys::debugDraw;
+        const Color previous = draw.GetColor();
+        IterateLeaves([&](leafIteration& visit) {
+            const Node* node = visit.node;
+            if (node->entries != nullptr && node->count != 0) {
+                draw.SetColor(Color(0.0f, 0.2f, 1.0f, 1.0f));
+                for (uint32_t i = 0; i < node->count; ++i) draw.DrawCube(node->entries[i].position, Vector3(0.1f, 0.1f, 0.1f));
+            }
+            if (node->children == nullptr) {
+                const float d = maxDepth > 0 ? static_cast<float>(visit.depth) / static_cast<float>(maxDepth) : 0.0f;
+                draw.SetColor(Color(d, 1.0f - d, 0.0f, 1.0f));
+                draw.DrawCube((visit.lower + visit.upper) * 0.5f, visit.upper - visit.lower);
+            }
+            return LeafIteration_Descend;
+        });
+        draw.SetColor(previous);
     }
 
     Node* Root() const { return root; }

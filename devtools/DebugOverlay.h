@@ -1,0 +1,55 @@
+#pragma once
+// The debug module's start-up, per-frame step and shutdown, with the frame statistics and the
+// state of the overlay that lists the watched values (Watch.h) in the main window's top-left
+// corner. The overlay's text is built here each frame into `overlayContent`; drawing it is the
+// job of the overlay's text component. Main thread only.
+#include <cstdint>
+#include <string>
+
+namespace orv::Debug {
+
+/// Seams to the runtime above the debug tools; each may be null (a zero frame time).
+struct DebugHooks {
+    /// The frame's delta time in seconds.
+    double (*deltaTime)() = nullptr;
+};
+inline DebugHooks hooks{};
+
+/// The overlay may be shown (the "showDebug" command; the console hides it while open).
+inline bool overlayShown = true;
+/// The overlay is on screen this frame.
+inline bool overlayVisible = false;
+/// The overlay's text of this frame: the colour tag, then one line per watch entry.
+inline std::string overlayContent;
+
+/// Length of one statistics interval in seconds.
+inline float fpsInterval = 1.0f;
+/// Frames, presentations and seconds of the running interval.
+inline int32_t frameCount = 0;
+inline int32_t presentCount = 0;
+inline float elapsed = 0.0f;
+/// Frames and presentations per second of the last completed interval (0 before the first).
+inline float fps = 0.0f;
+inline float presentsPerSecond = 0.0f;
+/// Print "FPS: ..." at the end of each interval.
+inline bool printFps = false;
+
+/// Start-up: the log gates from "silenceWarnings" / "silenceErrors", room for two stopwatches,
+/// the physics' and octrees' debug drawer.
+void Init();
+/// Once per frame after SubmitDraw: frame statistics, then the overlay's visibility and text.
+void Update();
+/// Shutdown: releases the drawing and every watched copy.
+void Shutdown();
+
+/// Counts a frame and its delta time; at the end of an interval stores the rates over the
+/// elapsed time and restarts the count.
+void UpdateFpsStats();
+/// Frames per second of the last completed interval.
+float GetFPS();
+/// Sets the statistics interval in seconds; refuses (with an error) one that is not above 0.
+void SetFpsInterval(float seconds);
+/// The overlay's text: "<c(.4, 1, .5, .8)>", then "[i : name] value" per entry, each line ended.
+std::string BuildOverlayText();
+
+}  // namespace orv::Debug
