@@ -23,6 +23,7 @@
 #include "gpu/memory/FrameTransfers.h"
 #include "gpu/memory/GlobalsBuffer.h"
 #include "gpu/memory/Uploads.h"
+#include "render/InstanceRenderer.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/Renderer2D.h"
@@ -183,6 +184,8 @@ void BindDescriptors(VkCommandBuffer cmd, const orv::IRenderable& r, orv::Materi
                                                                  : VK_NULL_HANDLE;
     };
     if (r.transform != nullptr) put(pipeline.GetTransformBinding(), RecordSet(r.transform->descriptorSet));
+    if (r.kind == orv::IRenderable::kKindInstanceBatch)
+        static_cast<const orv::InstanceRenderer::Draw&>(r).PutDescriptorSets(pipeline, sets.data(), count);
     if (m.cameraSetIndex != orv::Material::kNoCameraSet && !(m.frameFlags & orv::Material::kCameraWritten)) {
         WriteUniformDescriptor(sets[m.cameraSetIndex], pipeline.GetCameraBinding().binding, cameraBuffer.Handle(),
                                orv::CameraBufferLayout::kBlockSize, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC);
@@ -210,6 +213,9 @@ void Draw(VkCommandBuffer cmd, orv::IRenderable& r, bool flip, bool is2D) {
     if (material == nullptr) material = const_cast<orv::Material*>(orv::IRenderable::errorMaterial);
     orv::Mesh* mesh = r.mesh.Get();
     if (material == nullptr || material->pipeline == nullptr || mesh == nullptr) return;
+    const bool instanced = r.kind == orv::IRenderable::kKindInstanceBatch;
+    const uint32_t instances = instanced ? static_cast<orv::InstanceRenderer::Draw&>(r).instanceCount : 1;
+    if (instances == 0) return;
     const orv::Pipeline& pipeline = *material->pipeline;
     if (pipeline.pipeline == VK_NULL_HANDLE) return;
     if (&pipeline != cache.pipeline || cache.forceRebind) {
@@ -222,7 +228,7 @@ void Draw(VkCommandBuffer cmd, orv::IRenderable& r, bool flip, bool is2D) {
         material->pushConstants.size() >= pipeline.pushConstantSize)
         vkCmdPushConstants(cmd, pipeline.layout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
                            pipeline.pushConstantSize, material->pushConstants.data());
-    const bool mirrored = r.transform != nullptr && r.transform->IsMirrored();
+    const bool mirrored = !instanced && r.transform != nullptr && r.transform->IsMirrored();
     SetDynamicState(cmd, pipeline, r.stencil, (flip != mirrored) ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE);
     BindDescriptors(cmd, r, *material, pipeline, is2D);
     cache.material = material;
@@ -238,10 +244,10 @@ void Draw(VkCommandBuffer cmd, orv::IRenderable& r, bool flip, bool is2D) {
         cache.indexBuffer = indexBuffer;
         ++stats.indexBufferBinds;
     }
-    vkCmdDrawIndexed(cmd, mesh->uploadedIndexCount, 1, 0, 0, 0);
+    vkCmdDrawIndexed(cmd, mesh->uploadedIndexCount, instances, 0, 0, 0);
     cache.forceRebind = false;
     ++stats.drawCalls;
-    stats.vertices += mesh->uploadedVertexCount;
+    stats.vertices += uint64_t(mesh->uploadedVertexCount) * instances;
 }
 
 // ---- lights -------------------------------------------------------------------------------
