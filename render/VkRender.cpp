@@ -23,6 +23,8 @@
 #include "gpu/memory/FrameTransfers.h"
 #include "gpu/memory/GlobalsBuffer.h"
 #include "gpu/memory/Uploads.h"
+#include "render/BlitRecording.h"
+#include "render/Blitting.h"
 #include "render/InstanceRenderer.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
@@ -83,6 +85,8 @@ int presentationCount = 0;
 bool tooManyWindowsReported = false;
 RecordingCache cache;
 uint32_t cameraOffset = 0;
+// The ORV_BLIT set of the blit pass being drawn; null outside blit passes.
+VkDescriptorSet blitSet = VK_NULL_HANDLE;
 
 // ---- frame begin ------------------------------------------------------------------------
 
@@ -192,6 +196,7 @@ void BindDescriptors(VkCommandBuffer cmd, const orv::IRenderable& r, orv::Materi
         m.frameFlags |= orv::Material::kCameraWritten;
     }
     put(pipeline.GetMiscBinding(), ownSet(pipeline.GetMiscBinding()));
+    put(pipeline.GetBlitBinding(), blitSet);
     // Without a lighting slot (lighting off at creation) the pipeline's own set, on the zero
     // buffer, stands in: the shader still reads a whole ORV_LIGHTING block.
     const VkDescriptorSet lighting = is2D ? VK_NULL_HANDLE : RecordSet(r.lightingSet);
@@ -344,7 +349,8 @@ void Pass2D(VkCommandBuffer cmd, orv::Camera& camera, size_t index, VkRenderPass
 
 // The camera's passes in the order of its clear mode. Every pass clears depth as it begins, so
 // the second pass starts on a clear depth buffer.
-void RecordCamera(VkCommandBuffer cmd, orv::Camera& camera, const PassTarget& target, bool first, size_t index) {
+void RecordCamera(VkCommandBuffer cmd, orv::Camera& camera, const PassTarget& target, bool first, size_t index,
+                  bool blits) {
     cache.descriptorsBound = false;
     const VkViewport viewport = target.flip ? VkViewport{0, float(target.extent.height), float(target.extent.width),
                                                          -float(target.extent.height), 0, 1}
@@ -352,8 +358,11 @@ void RecordCamera(VkCommandBuffer cmd, orv::Camera& camera, const PassTarget& ta
     const VkRect2D scissor{{0, 0}, target.extent};
     vkCmdSetViewport(cmd, 0, 1, &viewport);
     vkCmdSetScissor(cmd, 0, 1, &scissor);
-    const VkRenderPass firstPass = camera.renderPasses[first ? orv::Camera::Pass_TargetFirst : orv::Camera::Pass_TargetLoad];
-    const VkRenderPass secondPass = camera.renderPasses[orv::Camera::Pass_TargetSecond];
+    // A camera with blits draws into its own blit image: always cleared first.
+    const VkRenderPass firstPass =
+        camera.renderPasses[blits ? orv::Camera::Pass_BlitFirst
+                                  : first ? orv::Camera::Pass_TargetFirst : orv::Camera::Pass_TargetLoad];
+    const VkRenderPass secondPass = camera.renderPasses[blits ? orv::Camera::Pass_BlitSecond : orv::Camera::Pass_TargetSecond];
     switch (camera.clearMode) {
         case 0:
             Pass3D(cmd, camera, index, firstPass, target);
@@ -473,9 +482,12 @@ void Shutdown() {
 
 void PrepareFrame(const std::vector<orv::Camera*>& cameras, float shaderTime) {
     stats.Reset();
-    frameCameras.Select(cameras, nullptr);
+    frameCameras.Select(cameras, Blitting::BlitCamera());
     if (initialised) {
         orv::PackCameraBlocks(frameCameras, cameraLayout, cameraBufferData.data());
+        if (const orv::Camera* blitCamera = Blitting::BlitCamera())
+            std::memcpy(cameraBufferData.data() + cameraLayout.BlitOffset(), &blitCamera->canvasBlock,
+                        orv::CameraBufferLayout::kBlockSize);
         Graphics::BufferData(&cameraBuffer, 0, static_cast<uint32_t>(cameraLayout.size), cameraBufferData.data());
     }
     for (orv::Scene* scene : Orv::scenes) orv::GatherSceneCanvases(*scene);
@@ -517,8 +529,11 @@ void RenderFrame() {
         auto* window = static_cast<orv::Window*>(camera.target);
         Presentation* entry = EntryFor(*window, stop);
         if (entry == nullptr || camera.renderMode > 2) continue;
-        const PassTarget target{window->framebuffers[window->imageIndex], window->swapchainExtent, true};
-        RecordCamera(cmd, camera, target, entry->cameraCount == 0, index);
+        PassTarget target{window->framebuffers[window->imageIndex], window->swapchainExtent, true};
+        const bool blits = HasBlits(camera);
+        if (blits) BeginBlitCamera(cmd, camera, target.framebuffer, target.extent);
+        RecordCamera(cmd, camera, target, entry->cameraCount == 0, index, blits);
+        if (blits) RecordBlitPasses(cmd, camera, *window);
         ++entry->cameraCount;
     }
     vk::EndCommandBuffer(cmd);
@@ -559,6 +574,24 @@ void Present() {
             LogError("Present failed on window " + std::to_string(window.id) + ": " + std::to_string(result));
     }
     presentations.clear();
+}
+
+void DrawBlitQuad(VkCommandBuffer cmd, orv::Renderer2D& quad, const orv::sptr<orv::Material*>& material,
+                  VkDescriptorSet set) {
+    const uint32_t saved = cameraOffset;
+    cameraOffset = static_cast<uint32_t>(cameraLayout.BlitOffset());
+    cache.descriptorsBound = false;
+    // The pass's material stands in for the quad's for this one draw, stored directly: the
+    // quad's transform set fits every blit pipeline, so nothing is rebound.
+    orv::sptr<orv::Material*> own = quad.material;
+    quad.material = material;
+    blitSet = set;
+    Draw(cmd, quad, false, true);
+    blitSet = VK_NULL_HANDLE;
+    quad.material = own;
+    cache.material = nullptr;
+    cameraOffset = saved;
+    cache.descriptorsBound = false;
 }
 
 const orv::RenderStats& GetRenderStats() { return stats; }

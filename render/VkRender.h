@@ -13,10 +13,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Sptr.h"
 #include "render/DrawList.h"
 
 namespace orv {
 class Camera;
+class Material;
+class Renderer2D;
 class Window;
 }
 
@@ -45,6 +48,10 @@ void RenderFrame();
 /// One present call for every window drawn this frame; each swapchain's result is read and an
 /// out-of-date or suboptimal one queues a rebuild of that window.
 void Present();
+/// Draws the quad of a blit pass (render/BlitRecording.cpp) with `material` in its place, the
+/// blitting camera's block and `set` at ORV_BLIT, inside the render pass begun for it.
+void DrawBlitQuad(VkCommandBuffer cmd, orv::Renderer2D& quad, const orv::sptr<orv::Material*>& material,
+                  VkDescriptorSet set);
 /// `Graphics::GetRenderStats`.
 const orv::RenderStats& GetRenderStats();
 /// Windows presented by the last Present.

@@ -73,10 +73,11 @@ protected:
         return camera;
     }
 
-    /// One engine frame (post-frame uploads, prepare, record and submit, present), then the
+    /// One engine frame (BeforeUploads, every scene's post-frame uploads, prepare, record and submit, present), then the
     /// presented picture as RGBA bytes, saved as "<name>.png" in the build tree's picture folder.
     std::vector<uint8_t> DrawEngineFrame(const std::string& name) {
-        scene->PostFrameUpload();
+        BeforeUploads();
+        for (orv::Scene* each : Orv::scenes) each->PostFrameUpload();
         VkRender::PrepareFrame(Orv::cameras, 0.0f);
         VkRender::RenderFrame();
         VkRender::Present();
@@ -85,6 +86,9 @@ protected:
         SavePicture(name, rgba);
         return rgba;
     }
+
+    /// What a suite's frame needs before the uploads (scene updates, other modules' frame steps).
+    virtual void BeforeUploads() {}
 
     static void SavePicture(const std::string& name, const std::vector<uint8_t>& rgba) {
         const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
