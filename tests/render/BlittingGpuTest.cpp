@@ -12,6 +12,7 @@
 #include "scene/Object3D.h"
 #include "scene/Transform2D.h"
 #include "tests/render/FrameGpuFixture.h"
+#include "tests/scene/SceneTestSupport.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ TEST_F(BlittingGpuTest, ChainsOfInvertPassesSkipDisabledPassesAndEndInTheWindow)
         {"blit-invert-disabled-invert", {{"tests/blit_invert", true}, {"tests/blit_invert", false},
                                          {"tests/blit_invert", true}}, false, 3},
         {"blit-invert-then-copy", {{"tests/blit_invert", true}, {"blit_empty", true}}, true, 3},
+        // A material without ORV_BLIT is logged and its pass stays in the chain, without sets:
+        // the recording skips it.
+        {"blit-invert-unsuitable", {{"tests/blit_invert", true}, {"unlit color", true}}, true, 2},
     };
     MakeSpriteScene();
     for (const Case& c : cases) {
@@ -146,6 +150,17 @@ TEST_F(BlittingGpuTest, PassesReadTheCamerasDepthThroughOrvBlitDepth) {
     camera->blitChain.Add(MaterialOn(".engine/blit_depth_of_field"));
     const std::vector<uint8_t> focused = DrawEngineFrame("blit-depth-of-field");
     ExpectPixel(focused, extent.width / 2, extent.height / 2, {0, 255, 0}, "in focus at the centre");
+}
+
+TEST_F(BlittingGpuTest, WithoutAnInstanceChainsAreNotDrawnAndTheFrameUpdateDoesNothing) {
+    Blitting::Shutdown();
+    Blitting::Init(2, 0, 0);
+    EXPECT_EQ(scenetest::Errors().back(), "Blitting::Init(): 2+ instances not supported yet.");
+    EXPECT_EQ(Blitting::instance, nullptr);
+    MakeSpriteScene();
+    camera->blitChain.Add(MaterialOn("tests/blit_invert"));
+    const std::vector<uint8_t> frame = DrawEngineFrame("blit-no-instance");  // runs FrameUpdate
+    ExpectCentreAndCorners(frame, Bytes(kTint), Bytes(kBackground));
 }
 
 TEST_F(BlittingGpuTest, ACameraLargerThanAnyBeforeGrowsTheImagesAndRebuildsEveryCommand) {
