@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "core/Config.h"
 #include "core/Fatal.h"
@@ -96,7 +98,13 @@ void Texture::CreateGpuImage(uint8_t* newPixels, uint32_t newWidth, uint32_t new
             if (!image) {
                 ShowDefaultTexture();
             } else {
-                vk::QueueTextureUpload(newWidth, newHeight, newPixels, bytes, image, &pendingUpload, mipLevels);
+                // Without a CPU copy the upload takes the pixels over: nothing else needs them.
+                if (readWrite) {
+                    vk::QueueTextureUpload(newWidth, newHeight, newPixels, bytes, image, &pendingUpload, mipLevels);
+                } else {
+                    std::unique_ptr<uint8_t[]> taken(std::exchange(newPixels, nullptr));
+                    vk::QueueTextureUpload(newWidth, newHeight, std::move(taken), bytes, image, &pendingUpload, mipLevels);
+                }
                 view = vk::CreateImageView(image, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, mipLevels);
                 viewUnorm = vk::CreateImageView(image, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_ASPECT_COLOR_BIT, mipLevels);
                 CreateSampler(settings);

@@ -69,9 +69,10 @@ std::vector<uint8_t> ReadExactly(std::ifstream& stream, uint64_t size, const fs:
     return {};
 }
 
-/// OpenFile on an already normalised path; `shown` is the caller's path, for messages.
+/// OpenFile on an already normalised path; `shown` is the caller's path, for messages. The file
+/// opened is named in `openedFile` when given.
 bool OpenResolved(const std::string& resolved, const fs::path& shown, std::ifstream& stream, uint32_t& size,
-                  uint64_t& offset) {
+                  uint64_t& offset, std::string* openedFile = nullptr) {
     if (overrideEnabled) {
         const std::string disk = Resources::kOverrideFolder + resolved;
         std::error_code error;
@@ -89,6 +90,7 @@ bool OpenResolved(const std::string& resolved, const fs::path& shown, std::ifstr
             }
             size = static_cast<uint32_t>(diskSize);
             offset = 0;
+            if (openedFile) *openedFile = disk;
             return true;
         }
     }
@@ -105,6 +107,7 @@ bool OpenResolved(const std::string& resolved, const fs::path& shown, std::ifstr
         LogError("Could not open file: '" + shown.string() + "' (the pack '" + pack->FilePath() + "' is unreadable).");
         return false;
     }
+    if (openedFile) *openedFile = pack->FilePath();
     return true;
 }
 
@@ -172,6 +175,12 @@ void Resources::Shutdown() {
 bool Resources::OpenFile(const fs::path& path, std::ifstream& stream, uint32_t& size, uint64_t& offset) {
     const std::optional<std::string> resolved = Resolve(path);
     return resolved && OpenResolved(*resolved, path, stream, size, offset);
+}
+
+bool Resources::OpenFile(const fs::path& path, std::ifstream& stream, uint32_t& size, uint64_t& offset,
+                         std::string& openedFile) {
+    const std::optional<std::string> resolved = Resolve(path);
+    return resolved && OpenResolved(*resolved, path, stream, size, offset, &openedFile);
 }
 
 Resources::FileInfo Resources::GetFileInfo(const fs::path& path) {

@@ -6,9 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "core/Sptr.h"
+#include "core/image/Image.h"
 #include "resources/ModelData.h"
 
 namespace orv {
+
+class Mesh;
+class Texture;
+struct TextureSettings;
+struct AsyncLoadHandle;
 
 /// The engine's one door to resource files. A resource is named by a path relative to the
 /// resource root (".engine/font", "Shaders/Vertex/x.shader"); it is read from the pack opened at
@@ -49,6 +56,10 @@ public:
     /// offset of that byte in the opened file. Logs "Could not open file: '<path>'." when there
     /// is no such resource.
     static bool OpenFile(const std::filesystem::path& path, std::ifstream& stream, uint32_t& size, uint64_t& offset);
+    /// OpenFile that also names the file the stream was opened on: the override file, or the
+    /// pack (then `offset` is where the resource starts in it).
+    static bool OpenFile(const std::filesystem::path& path, std::ifstream& stream, uint32_t& size, uint64_t& offset,
+                         std::string& openedFile);
     /// Where the resource lies in the pack (the override folder is not consulted).
     static FileInfo GetFileInfo(const std::filesystem::path& path);
     /// Whether the pack holds a file or directory at `path`.
@@ -89,6 +100,56 @@ public:
     /// index past its mesh's vertices is logged as an error and gives a model with no meshes.
     /// Any thread.
     static ModelData DecodeM3r(std::istream& stream, uint32_t byteCount, int64_t offset);
+
+    // ---- Typed loaders (TypedLoaders.cpp) -----------------------------------------------------
+    // Each opens the resource through OpenFile, refuses "Shaders" paths (IsSafePath) and gives
+    // an empty result, after a logged error or the decoder's message, on any failure. Nothing
+    // is cached. Textures and models are made on the GPU: main thread only.
+
+    /// The PNG resource decoded as an RGBA image (top row first). Any thread.
+    static sptr<Image*> LoadImage(const std::filesystem::path& path);
+    /// The PNG resource as a texture; `filter` (VkFilter) is both its magnification and its
+    /// minification filter, null settings mean the defaults.
+    static sptr<Texture*> LoadTexture(const std::filesystem::path& path, const uint8_t& filter,
+                                      const TextureSettings* settings);
+    /// One mesh (default 32-byte layout, bounds calculated) per mesh of an M3R model, or of an
+    /// FBX file (welded) for content not starting with "M3R".
+    static std::vector<sptr<Mesh*>> LoadModel(const std::filesystem::path& path);
+    /// A PNG file on the disk (not a resource path) decoded as an RGBA image. Any thread.
+    static sptr<Image*> LoadDiskImage(const std::filesystem::path& path);
+    /// A PNG file on the disk as a texture, made as LoadTexture makes it.
+    static sptr<Texture*> LoadDiskTexture(const std::filesystem::path& path, const uint8_t& filter,
+                                          const TextureSettings* settings);
+
+    // ---- Asynchronous loading (records and handle in resources/AsyncLoading.h) ---------------
+    // Queue on the main thread, a worker decodes, fetch once on the main thread. Queueing,
+    // polling or fetching on another thread is fatal.
+    struct st_asyncTextureWork;
+    struct st_asyncModelWork;
+    struct AsyncTextureResult;
+    /// Queues the PNG resource's decoding; an invalid handle after the "Shaders" popup or the
+    /// "Could not open file" error. `filter` and the settings (null: defaults) reach the texture.
+    static AsyncLoadHandle AsyncLoad_Texture(const std::filesystem::path& path, const uint8_t& filter,
+                                             const TextureSettings* settings);
+    /// Queues the model resource's decoding (M3R, or FBX welded); invalid handle as above.
+    static AsyncLoadHandle AsyncLoad_Model(const std::filesystem::path& path);
+    /// Waits for the load and makes its texture as LoadTexture would; empty when the image did
+    /// not decode, and after "Resources::FetchAsync_Texture() 'Invalid task'" for an invalid
+    /// handle. The handle is invalid afterwards.
+    static sptr<Texture*> FetchAsync_Texture(AsyncLoadHandle& handle);
+    /// Waits for the load and makes its meshes as LoadModel would; empty as above.
+    static std::vector<sptr<Mesh*>> FetchAsync_Model(AsyncLoadHandle& handle);
+    /// Opens and closes the resource once (messages as OpenFile): its size, content offset,
+    /// the file holding it, and the display path "<pack>/<path>" for decoder messages.
+    static bool ResolveAsync(const std::filesystem::path& path, std::string& displayPath, uint32_t& size,
+                             uint64_t& offset, std::string& file);
+    /// `stream` opened on the pack in binary mode at `offset`.
+    static void OpenPackAt(std::ifstream& stream, uint64_t offset);
+    /// The texture task's work: reads and decodes; the result carries no image when that
+    /// failed. Worker thread (any thread).
+    static AsyncTextureResult* AsyncTextureWorker(const st_asyncTextureWork& work);
+    /// The model task's work: reads and decodes; no meshes when that failed. Any thread.
+    static ModelData* AsyncModelWorker(const st_asyncModelWork& work);
 };
 
 /// `bytes` as text with each CR directly followed by an LF dropped; other bytes unchanged.

@@ -212,7 +212,11 @@ void RunStep(Step step, int argument) {
         case Step::ClearBufferPools: Graphics::ClearBufferPools(); return;
         case Step::ClearPipelines: Graphics::ClearPipelines(); return;
         case Step::DestroyShaderModules: Graphics::DestroyShaderModules(); return;
-        case Step::FreeGlobalsBuffer: Graphics::FreeGlobalsBuffer(); return;
+        case Step::FreeGlobalsBuffer:
+            Graphics::FreeGlobalsBuffer();
+            // Static uniform blocks outlive the device: their buffers go with the engine's own.
+            Graphics::FreeLiveUniformBuffers();
+            return;
         case Step::PhysicsShutdown: orv::Physics::Shutdown(); return;
         case Step::FlushDeferredGpuWork: FlushDeferredGpuWork(); return;
         case Step::DestroyDescriptorPools: vk::DestroyDescriptorPools(); return;

@@ -60,5 +60,9 @@ void SetFaceCullOverride(int mode);
 
 /// The engine's mouse cursor once loaded (null until then); destroyed at shutdown.
 extern GLFWcursor* engineCursor;
+/// Makes the cursor image ".engine/cursors/orv_cursor.png" (hot spot 1, 2 pixels from its
+/// top-left) the main window's cursor. Nothing, silently, when the image does not load.
+/// Main thread, with the main window open; the application decides whether to call it.
+void LoadEngineCursor();
 
 }  // namespace Orv

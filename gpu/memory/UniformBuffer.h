@@ -16,6 +16,13 @@ void CancelUniformUpload(const void* owner);
 /// Runs every queued upload in the order they were queued and forgets the list (graphics
 /// start-up, once the first window and device exist).
 void ConstructPendingUniformBuffers();
+/// Records `release`, which frees the GPU buffer of the live block `owner`, for
+/// FreeLiveUniformBuffers; a block forgets it with ForgetUniformRelease when it goes.
+void TrackUniformRelease(const void* owner, std::function<void()> release);
+void ForgetUniformRelease(const void* owner);
+/// Shutdown, before the device goes: frees the GPU buffer of every live block, so blocks that
+/// outlive the engine (static ones) have nothing left to free when they are destroyed.
+void FreeLiveUniformBuffers();
 
 }  // namespace Graphics
 
@@ -27,6 +34,9 @@ public:
     /// Default-constructs T; uploads it now when graphics is ready, else once the device exists.
     UniformBuffer() {
         buffer.PresetSize(sizeof(T));
+        Graphics::TrackUniformRelease(this, [this] {
+            if (!buffer.IsNull()) Graphics::FreeBuffer(&buffer);
+        });
         if (EngineStatus::IsGraphicsReady())
             Upload();
         else
@@ -36,6 +46,7 @@ public:
     UniformBuffer& operator=(const UniformBuffer&) = delete;
     ~UniformBuffer() {
         Graphics::CancelUniformUpload(this);
+        Graphics::ForgetUniformRelease(this);
         if (!buffer.IsNull()) Graphics::FreeBuffer(&buffer);
     }
 

@@ -224,9 +224,15 @@ void FlushStaging(bool begun, bool wait, uint32_t signalCount) {
 
 TextureUpload* QueueTextureUpload(uint32_t width, uint32_t height, const uint8_t* pixels, uint64_t size,
                                   VkImage image, TextureUpload** ownerSlot, uint32_t mipLevels) {
+    auto copy = std::make_unique_for_overwrite<uint8_t[]>(size);  // overwritten whole here
+    std::memcpy(copy.get(), pixels, size);
+    return QueueTextureUpload(width, height, std::move(copy), size, image, ownerSlot, mipLevels);
+}
+
+TextureUpload* QueueTextureUpload(uint32_t width, uint32_t height, std::unique_ptr<uint8_t[]> pixels, uint64_t size,
+                                  VkImage image, TextureUpload** ownerSlot, uint32_t mipLevels) {
     auto upload = std::make_unique<TextureUpload>();
-    upload->pixels = std::make_unique<uint8_t[]>(size);
-    std::memcpy(upload->pixels.get(), pixels, size);
+    upload->pixels = std::move(pixels);
     upload->size = size;
     upload->width = width;
     upload->height = height;

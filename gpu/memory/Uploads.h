@@ -59,6 +59,10 @@ void FlushStaging(bool begun, bool wait, uint32_t signalCount);
 /// With `ownerSlot`, the upload is stored there and the slot is nulled when it ends.
 TextureUpload* QueueTextureUpload(uint32_t width, uint32_t height, const uint8_t* pixels, uint64_t size,
                                   VkImage image, TextureUpload** ownerSlot, uint32_t mipLevels);
+/// As above, taking the caller's array over instead of copying it (no copy of a large texture
+/// on the main thread when its owner keeps no CPU pixels).
+TextureUpload* QueueTextureUpload(uint32_t width, uint32_t height, std::unique_ptr<uint8_t[]> pixels, uint64_t size,
+                                  VkImage image, TextureUpload** ownerSlot, uint32_t mipLevels);
 /// Runs every queued upload to completion: level 0 filled, mips generated, the image left in
 /// SHADER_READ_ONLY_OPTIMAL. An upload larger than the transfer buffer is logged and dropped.
 void StageTextures();
