@@ -18,9 +18,12 @@ VkAttachmentDescription ColourAttachment(VkFormat format, VkAttachmentLoadOp loa
                               initialLayout, finalLayout);
 }
 
-VkAttachmentDescription DepthAttachment(VkFormat format, VkAttachmentLoadOp loadOp) {
+// A pass whose colour is sampled afterwards (blit images, render textures) may have its depth
+// sampled too (depth of field): its depth is stored.
+VkAttachmentDescription DepthAttachment(VkFormat format, VkAttachmentLoadOp loadOp, bool store) {
     const VkImageLayout depthLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-    return DescribeAttachment(format, loadOp, VK_ATTACHMENT_STORE_OP_DONT_CARE, VK_ATTACHMENT_LOAD_OP_CLEAR,
+    return DescribeAttachment(format, loadOp, store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE,
+                              VK_ATTACHMENT_LOAD_OP_CLEAR,
                               loadOp == VK_ATTACHMENT_LOAD_OP_LOAD ? depthLayout : VK_IMAGE_LAYOUT_UNDEFINED,
                               depthLayout);
 }
@@ -67,7 +70,7 @@ RenderPassLayout DescribeRenderPass(VkFormat colourFormat, VkFormat depthFormat,
     const bool depth = withDepth || depthPrepass;
     RenderPassLayout layout;
     layout.attachments.push_back(ColourAttachment(colourFormat, colourLoadOp, colourToShaderRead));
-    if (depth) layout.attachments.push_back(DepthAttachment(depthFormat, depthLoadOp));
+    if (depth) layout.attachments.push_back(DepthAttachment(depthFormat, depthLoadOp, colourToShaderRead));
 
     if (depthPrepass)
         layout.subpasses = {{false, true}, {true, true}};

@@ -1,6 +1,7 @@
 #include "render/DrawList.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/IRenderable.h"
 #include "gpu/Pipeline.h"
 #include "render/Material.h"
+#include "render/InstanceRenderer.h"
 #include "render/Mesh.h"
 #include "render/Renderer2D.h"
 #include "scene/Camera.h"
@@ -94,6 +96,17 @@ bool IsCulled(const IRenderable& renderable, const Camera& camera, bool culling)
     return IsCulledCommon(renderable, camera, culling, false);
 }
 
+bool IsInstanceRendererCulled(const IRenderable& draw, const Camera& camera, bool culling) {
+    const InstanceRenderer& renderer = *static_cast<const InstanceRenderer::Draw&>(draw).renderer;
+    if ((renderer.layerMask & camera.GetLayerMask()) == 0 || !renderer.enabled) return true;
+    Mesh* mesh = renderer.mesh.Get();
+    if (mesh == nullptr || mesh->IsEmpty()) return true;
+    if (!culling || !renderer.calculateBounds) return false;
+    const Vector3& size = mesh->GetBounds().size;
+    if (size.x == 0.0f && size.y == 0.0f && size.z == 0.0f) return false;
+    return !camera.frustum.TestBounds(&camera, renderer.transform, renderer.bounds);
+}
+
 bool IsRenderer2DCulled(const Renderer2D& renderer, const Camera& camera, bool culling, bool canvasExempt) {
     return IsCulledCommon(renderer, camera, culling, canvasExempt);
 }
@@ -103,9 +116,11 @@ void BuildDrawLists(const std::vector<IRenderable*>& renderables, const Camera& 
     opaque.clear();
     transparent.clear();
     for (IRenderable* renderable : renderables) {
-        // Instance batches are drawn by the instance renderers, which do not exist yet.
-        if (renderable == nullptr || renderable->kind != IRenderable::kKind3D) continue;
-        if (IsCulled(*renderable, camera, culling)) continue;
+        if (renderable == nullptr) continue;
+        if (renderable->kind == IRenderable::kKind3D ? IsCulled(*renderable, camera, culling)
+            : renderable->kind == IRenderable::kKindInstanceBatch ? IsInstanceRendererCulled(*renderable, camera, culling)
+                                                                  : true)
+            continue;
         const Material* material = MaterialOf(*renderable);
         if (material == nullptr || material->pipeline == nullptr) continue;
         DrawRecord record;
@@ -129,7 +144,9 @@ void AssignLights(DrawList& list) {
         const Mesh* mesh = renderable.mesh.Get();
         const Bounds bounds = mesh != nullptr ? mesh->bounds : Bounds{};
         const Vector3 centre = bounds.centre + renderable.transform->GetPosition();
-        const float radius = scene->largestLightRange + bounds.radius;
+        // An instance batch spreads anywhere: every positional light is a candidate.
+        const float radius = renderable.kind == IRenderable::kKindInstanceBatch ? FLT_MAX
+                                                                              : scene->largestLightRange + bounds.radius;
         for (const auto& found : scene->lightIndex.FindInRadiusCoupledWithDistance(centre, radius))
             if ((mask & found.value->layerMask) != 0) OfferLight(record.lights, found.value, found.distanceSquared);
         for (const sptr<Light*>& handle : scene->lights) {

@@ -88,6 +88,9 @@ void PackCameraBlocks(const FrameCameras& cameras, const CameraBufferLayout& lay
 /// Whether `renderable` (kind 3D) must not be drawn by `camera`: layer masks share no bit,
 /// disabled, no or an empty mesh, or (culling on, bounds not zero-sized) outside the frustum.
 bool IsCulled(const IRenderable& renderable, const Camera& camera, bool culling);
+/// The test for one Draw of an instance renderer (kind 1), on its renderer: layer masks, enabled,
+/// mesh, then (culling on, bounds calculated, mesh not zero-sized) the renderer's bounds.
+bool IsInstanceRendererCulled(const IRenderable& draw, const Camera& camera, bool culling);
 /// The same test for a 2D renderer; on a canvas exempt from culling the frustum test is skipped.
 bool IsRenderer2DCulled(const Renderer2D& renderer, const Camera& camera, bool culling, bool canvasExempt);
 

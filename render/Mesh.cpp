@@ -246,11 +246,7 @@ void Mesh::CalculateBounds() {
         low = Vector3(std::fmin(low.x, v.x), std::fmin(low.y, v.y), std::fmin(low.z, v.z));
         high = Vector3(std::fmax(high.x, v.x), std::fmax(high.y, v.y), std::fmax(high.z, v.z));
     }
-    const Vector3 extent = high - low;
-    bounds.size = Vector3(std::fabs(extent.x), std::fabs(extent.y), std::fabs(extent.z));
-    bounds.centre = (low + high) * 0.5f;
-    const Vector3 toCorner = high - bounds.centre;
-    bounds.radius = std::sqrt(toCorner.x * toCorner.x + toCorner.y * toCorner.y + toCorner.z * toCorner.z);
+    bounds.SetFromMinMax(low, high);
 }
 
 // ---- Reading back ------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/BehaviorScript.h"
 #include "core/IRenderable.h"
 #include "gpu/DeferredDestruction.h"
+#include "render/InstanceRenderer.h"
 #include "render/LightUniform.h"
 #include "render/RenderTexture.h"
 #include "render/RenderableBinding.h"
@@ -40,6 +41,7 @@ void InstallRenderHooks() {
     TransformGpu::allocateSlotSet = &AllocateTransformSlotSet;
     TransformGpu::freeSet = &FreeTransformSet;
     Scene::hooks.uploadCanvas = &UploadCanvas;
+    Scene::hooks.postFrameInstanceRenderer = [](InstanceRenderer& renderer) { renderer.PostFrameUpdate(); };
 
     Light::fillUniform = &FillLightUniform;
 

@@ -25,14 +25,14 @@ constexpr VkImageUsageFlags kColourUsage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_
 constexpr VkImageUsageFlags kDepthUsage =
     VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
 
+}  // namespace
+
 // Pipelines are built on the main render pass: the colour attachment must share its format.
-VkFormat MainColourFormat() {
+VkFormat RenderTexture::MainColourFormat() {
     const Window* main = Graphics::mainWindow;
     return main != nullptr && main->swapchainFormat != VK_FORMAT_UNDEFINED ? main->swapchainFormat
-                                                                           : RenderTexture::kDefaultColourFormat;
+                                                                           : kDefaultColourFormat;
 }
-
-}  // namespace
 
 RenderTexture::RenderTexture(uint16_t newWidth, uint16_t newHeight, bool colour, bool depth, uint8_t mag,
                              uint8_t min) {

@@ -52,6 +52,9 @@ public:
 
     /// Colour format used when there is no main window to take it from.
     static constexpr VkFormat kDefaultColourFormat = VK_FORMAT_B8G8R8A8_SRGB;
+    /// The main window's swapchain format (what the main render pass draws), or the default:
+    /// pipelines built on the main pass draw into images of this format.
+    static VkFormat MainColourFormat();
 
     /// Both attachment sets of `width` x `height` pixels with the wanted attachments.
     /// `magFilter` is a VkFilter; `minFilter` 255 means the same as `magFilter`. Failing to make a

@@ -26,6 +26,9 @@
 #include "gpu/memory/FrameTransfers.h"
 #include "gpu/memory/GlobalsBuffer.h"
 #include "gpu/memory/Uploads.h"
+#include "render/BlitRecording.h"
+#include "render/Blitting.h"
+#include "render/InstanceRenderer.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/Renderer2D.h"
@@ -95,6 +98,8 @@ std::vector<const orv::Camera*> unusableTargetReported;
 enum class Subpass { Main, DepthOnly, EqualDepth };
 Subpass subpass = Subpass::Main;
 VkRenderPass currentPass = VK_NULL_HANDLE;
+// The ORV_BLIT set of the blit pass being drawn; null outside blit passes.
+VkDescriptorSet blitSet = VK_NULL_HANDLE;
 
 // ---- frame begin ------------------------------------------------------------------------
 
@@ -192,12 +197,15 @@ void BindDescriptors(vk::CommandRecorder& rec, const orv::IRenderable& r, orv::M
                                                                  : VK_NULL_HANDLE;
     };
     if (r.transform != nullptr) put(pipeline.GetTransformBinding(), RecordSet(r.transform->descriptorSet));
+    if (r.kind == orv::IRenderable::kKindInstanceBatch)
+        static_cast<const orv::InstanceRenderer::Draw&>(r).PutDescriptorSets(pipeline, sets.data(), count);
     if (m.cameraSetIndex != orv::Material::kNoCameraSet && !(m.frameFlags & orv::Material::kCameraWritten)) {
         WriteUniformDescriptor(sets[m.cameraSetIndex], pipeline.GetCameraBinding().binding, cameraBuffer.Handle(),
                                orv::CameraBufferLayout::kBlockSize, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC);
         m.frameFlags |= orv::Material::kCameraWritten;
     }
     put(pipeline.GetMiscBinding(), ownSet(pipeline.GetMiscBinding()));
+    put(pipeline.GetBlitBinding(), blitSet);
     // Without a lighting slot (lighting off at creation) the pipeline's own set, on the zero
     // buffer, stands in: the shader still reads a whole ORV_LIGHTING block.
     const VkDescriptorSet lighting = is2D ? VK_NULL_HANDLE : RecordSet(r.lightingSet);
@@ -230,6 +238,9 @@ void Draw(vk::CommandRecorder& rec, orv::IRenderable& r, bool flip, bool is2D) {
     if (material == nullptr) material = const_cast<orv::Material*>(orv::IRenderable::errorMaterial);
     orv::Mesh* mesh = r.mesh.Get();
     if (material == nullptr || material->pipeline == nullptr || mesh == nullptr) return;
+    const bool instanced = r.kind == orv::IRenderable::kKindInstanceBatch;
+    const uint32_t instances = instanced ? static_cast<orv::InstanceRenderer::Draw&>(r).instanceCount : 1;
+    if (instances == 0) return;
     orv::Pipeline& pipeline = *material->pipeline;
     if (pipeline.pipeline == VK_NULL_HANDLE) return;
     if (&pipeline != cache.pipeline || cache.forceRebind) {
@@ -242,7 +253,7 @@ void Draw(vk::CommandRecorder& rec, orv::IRenderable& r, bool flip, bool is2D) {
     if ((material != cache.material || cache.forceRebind) && pipeline.pushConstantSize != 0 &&
         material->pushConstants.size() >= pipeline.pushConstantSize)
         rec.PushConstants(pipeline.layout, pipeline.pushConstantSize, material->pushConstants.data());
-    const bool mirrored = r.transform != nullptr && r.transform->IsMirrored();
+    const bool mirrored = !instanced && r.transform != nullptr && r.transform->IsMirrored();
     SetDynamicState(rec, pipeline, r.stencil, (flip != mirrored) ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE);
     BindDescriptors(rec, r, *material, pipeline, is2D);
     cache.material = material;
@@ -257,10 +268,10 @@ void Draw(vk::CommandRecorder& rec, orv::IRenderable& r, bool flip, bool is2D) {
         cache.indexBuffer = indexBuffer;
         ++stats.indexBufferBinds;
     }
-    rec.DrawIndexed(mesh->uploadedIndexCount, 1);
+    rec.DrawIndexed(mesh->uploadedIndexCount, instances);
     cache.forceRebind = false;
     ++stats.drawCalls;
-    stats.vertices += mesh->uploadedVertexCount;
+    stats.vertices += uint64_t(mesh->uploadedVertexCount) * instances;
 }
 
 // ---- lights -------------------------------------------------------------------------------
@@ -518,17 +529,21 @@ void BeginRecording() {
     subpass = Subpass::Main;
 }
 
-void RecordCamera(vk::CommandRecorder& rec, orv::Camera& camera, const CameraTarget& target, bool first, size_t index) {
+void RecordCamera(vk::CommandRecorder& rec, orv::Camera& camera, const CameraTarget& target, bool first, size_t index,
+                  bool blits) {
     cache.descriptorsBound = false;
     const VkViewport viewport = target.flip ? VkViewport{0, float(target.extent.height), float(target.extent.width),
                                                          -float(target.extent.height), 0, 1}
                                             : VkViewport{0, 0, float(target.extent.width), float(target.extent.height), 0, 1};
     rec.SetViewport(viewport);
     rec.SetScissor({{0, 0}, target.extent});
-    const VkRenderPass firstPass = camera.renderPasses[first ? orv::Camera::Pass_TargetFirst : orv::Camera::Pass_TargetLoad];
-    const VkRenderPass secondPass = camera.renderPasses[orv::Camera::Pass_TargetSecond];
+    // A camera with blits draws into its own blit image: always cleared first.
+    const VkRenderPass firstPass =
+        camera.renderPasses[blits ? orv::Camera::Pass_BlitFirst
+                                  : first ? orv::Camera::Pass_TargetFirst : orv::Camera::Pass_TargetLoad];
+    const VkRenderPass secondPass = camera.renderPasses[blits ? orv::Camera::Pass_BlitSecond : orv::Camera::Pass_TargetSecond];
     // Every pass clears depth as it begins, so the second pass starts on a clear depth buffer.
-    const bool prepass = camera.renderMode == 1;
+    const bool prepass = camera.renderMode == 1 && !blits;
     switch (camera.clearMode) {
         case 0:
             Pass3D(rec, camera, index, firstPass, target, prepass);
@@ -574,9 +589,12 @@ void Shutdown() {
 
 void PrepareFrame(const std::vector<orv::Camera*>& cameras, float shaderTime) {
     stats.Reset();
-    frameCameras.Select(cameras, nullptr);
+    frameCameras.Select(cameras, Blitting::BlitCamera());
     if (initialised) {
         orv::PackCameraBlocks(frameCameras, cameraLayout, cameraBufferData.data());
+        if (const orv::Camera* blitCamera = Blitting::BlitCamera())
+            std::memcpy(cameraBufferData.data() + cameraLayout.BlitOffset(), &blitCamera->canvasBlock,
+                        orv::CameraBufferLayout::kBlockSize);
         Graphics::BufferData(&cameraBuffer, 0, static_cast<uint32_t>(cameraLayout.size), cameraBufferData.data());
     }
     for (orv::Scene* scene : Orv::scenes) orv::GatherSceneCanvases(*scene);
@@ -617,11 +635,16 @@ void RenderFrame() {
         if (entry == nullptr || camera.renderMode > 2) continue;
         CameraTarget target;
         target.framebuffer = window->framebuffers[window->imageIndex];
-        if (camera.renderMode == 1)
-            target.prepassFramebuffer = vk::PrepassFramebuffer(*window, window->imageIndex, Pass3DRenderPass(camera));
         target.extent = window->swapchainExtent;
         target.flip = true;
-        RecordCamera(vulkanRecorder, camera, target, entry->cameraCount == 0, index);
+        // A camera with blits draws into its own blit image, whose passes have one subpass: its
+        // render mode 1 draws as mode 0 (the same picture for opaque objects).
+        const bool blits = HasBlits(camera);
+        if (blits) BeginBlitCamera(cmd, camera, target.framebuffer, target.extent);
+        else if (camera.renderMode == 1)
+            target.prepassFramebuffer = vk::PrepassFramebuffer(*window, window->imageIndex, Pass3DRenderPass(camera));
+        RecordCamera(vulkanRecorder, camera, target, entry->cameraCount == 0, index, blits);
+        if (blits) RecordBlitPasses(cmd, camera, *window);
         ++entry->cameraCount;
     }
     vk::EndCommandBuffer(cmd);
@@ -662,6 +685,26 @@ void Present() {
             LogError("Present failed on window " + std::to_string(window.id) + ": " + std::to_string(result));
     }
     presentations.clear();
+}
+
+void DrawBlitQuad(VkCommandBuffer cmd, orv::Renderer2D& quad, const orv::sptr<orv::Material*>& material,
+                  VkDescriptorSet set) {
+    const uint32_t saved = cameraOffset;
+    cameraOffset = static_cast<uint32_t>(cameraLayout.BlitOffset());
+    cache.descriptorsBound = false;
+    // The pass's material stands in for the quad's for this one draw, stored directly: the
+    // quad's transform set fits every blit pipeline, so nothing is rebound.
+    orv::sptr<orv::Material*> own = quad.material;
+    quad.material = material;
+    blitSet = set;
+    vk::VulkanRecorder rec;
+    rec.commandBuffer = cmd;
+    Draw(rec, quad, false, true);
+    blitSet = VK_NULL_HANDLE;
+    quad.material = own;
+    cache.material = nullptr;
+    cameraOffset = saved;
+    cache.descriptorsBound = false;
 }
 
 const orv::RenderStats& GetRenderStats() { return stats; }

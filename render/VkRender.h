@@ -15,10 +15,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Sptr.h"
 #include "render/DrawList.h"
 
 namespace orv {
 class Camera;
+class Material;
+class Renderer2D;
 class Window;
 }
 
@@ -52,6 +55,10 @@ void RenderFrame();
 /// One present call for every window drawn this frame; each swapchain's result is read and an
 /// out-of-date or suboptimal one queues a rebuild of that window.
 void Present();
+/// Draws the quad of a blit pass (render/BlitRecording.cpp) with `material` in its place, the
+/// blitting camera's block and `set` at ORV_BLIT, inside the render pass begun for it.
+void DrawBlitQuad(VkCommandBuffer cmd, orv::Renderer2D& quad, const orv::sptr<orv::Material*>& material,
+                  VkDescriptorSet set);
 /// `Graphics::GetRenderStats`.
 const orv::RenderStats& GetRenderStats();
 /// Windows presented by the last Present.
@@ -73,9 +80,10 @@ void BeginRecording();
 /// cameras) with the draw lists PrepareFrame built: its 3D and 2D passes in the order of its
 /// clear mode, the 3D pass with a depth pre-pass in render mode 1, the colour cleared when
 /// `first` (the first camera into this target this frame), loaded otherwise. Commands go to
-/// `recorder`, redundant ones skipped.
+/// `recorder`, redundant ones skipped. With `blits` the passes draw into the camera's blit image
+/// (always cleared first) for the blit passes to finish.
 void RecordCamera(vk::CommandRecorder& recorder, orv::Camera& camera, const CameraTarget& target, bool first,
-                  size_t index);
+                  size_t index, bool blits = false);
 /// The opaque draw list of camera `index` (benchmarks fill it).
 orv::DrawList& OpaqueList(size_t index);
 

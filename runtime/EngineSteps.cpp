@@ -16,12 +16,14 @@
 #include "gpu/PipelineRegistry.h"
 #include "gpu/ShaderModules.h"
 #include "gpu/VulkanDevice.h"
+#include "gpu/Window.h"
 #include "gpu/WindowList.h"
 #include "gpu/memory/EngineBufferPools.h"
 #include "gpu/memory/FrameTransfers.h"
 #include "gpu/memory/GlobalsBuffer.h"
 #include "gpu/memory/UniformBuffer.h"
 #include "physics/Physics.h"
+#include "render/Blitting.h"
 #include "render/EngineDescriptorDefaults.h"
 #include "render/Mesh.h"
 #include "render/VkRender.h"
@@ -103,6 +105,12 @@ void PostFrameUpload() {
 }
 
 // Last to first; each scene leaves the list in its destructor.
+// One blitting instance, sized by the main window's framebuffer (the cameras report theirs).
+void InitBlitting() {
+    const orv::Window* main = Graphics::mainWindow;
+    Blitting::Init(1, main ? int(main->swapchainExtent.width) : 0, main ? int(main->swapchainExtent.height) : 0);
+}
+
 void DestroyScenes() {
     while (!Orv::scenes.empty()) {
         orv::Scene* scene = Orv::scenes.back();
@@ -209,6 +217,9 @@ void RunStep(Step step, int argument) {
         case Step::WaitDeviceIdle:
             if (vk::device) vkDeviceWaitIdle(vk::device);
             return;
+        case Step::BlittingInit: InitBlitting(); return;
+        case Step::BlittingFrameUpdate: Blitting::FrameUpdate(); return;
+        case Step::BlittingShutdown: Blitting::Shutdown(); return;
         case Step::DestroyScenes: DestroyScenes(); return;
         case Step::DestroyCameras: DestroyCameras(); return;
         case Step::DestroyWindows: DestroyWindows(); return;
@@ -239,13 +250,10 @@ void RunStep(Step step, int argument) {
         // These subsystems are not built yet, so their steps are skipped (start-up and the
         // main loop still record the checkpoints around them). Wiring one: move its case above
         // this block with the call noted beside it.
-        case Step::BlittingInit:                    // Blitting::Init(1, main framebuffer width, height)
         case Step::CommandConsoleInit:              // orv::CommandConsole::Init()
         case Step::RunSplash:                       // EngineMain::RunSplash(argument)
         case Step::CommandConsoleUpdate:            // orv::CommandConsole::Update()
-        case Step::BlittingFrameUpdate:             // Blitting::FrameUpdate()
         case Step::CommandConsoleShutdown:          // orv::CommandConsole::Shutdown()
-        case Step::BlittingShutdown:                // Blitting::Shutdown()
         case Step::Count: return;
     }
 }

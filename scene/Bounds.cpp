@@ -7,6 +7,14 @@
 
 namespace orv {
 
+void Bounds::SetFromMinMax(const Vector3& low, const Vector3& high) {
+    const Vector3 extent = high - low;
+    size = Vector3(std::fabs(extent.x), std::fabs(extent.y), std::fabs(extent.z));
+    centre = (low + high) * 0.5f;
+    const Vector3 toCorner = high - centre;
+    radius = std::sqrt(toCorner.x * toCorner.x + toCorner.y * toCorner.y + toCorner.z * toCorner.z);
+}
+
 void Bounds::ToWorldBox(const Bounds& bounds, const Transform& transform, Vector3& centre, Vector3& size) {
     const Vector3& s = transform.GetScale();
     const Vector3 a(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));

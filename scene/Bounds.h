@@ -19,6 +19,8 @@ struct Bounds {
 
     /// A sphere with every other field 0: what a mesh starts with.
     void Reset() { *this = Bounds{kSphere}; }
+    /// Size, centre and radius of the box from `low` to `high` (the kind is kept).
+    void SetFromMinMax(const Vector3& low, const Vector3& high);
 
     /// The world-space axis-aligned box around the bounds' box placed by `transform` (its scale,
     /// with the sign dropped, its rotation, its origin and its position): centre and full size.

@@ -52,6 +52,8 @@ Camera::Camera(const int32_t& width, const int32_t& height, uint8_t mode) {
     (void)hooksInstalled;
     transformPointer = &transform;
     pixelSize = Vector2Int(width, height);
+    blitChain.owner = blitCommand.camera = this;
+    blitCommand.SetResolution(uint32_t(std::max(width, 0)), uint32_t(std::max(height, 0)));
     projection = BuildProjection(orthographic, false);
     canvasProjection = BuildProjection(true, true);
     sceneBlockDirty = canvasBlockDirty = true;
@@ -182,6 +184,7 @@ void Camera::Resize(uint32_t width, uint32_t height) {
     pixelSize = Vector2Int(static_cast<int32_t>(static_cast<float>(width) * renderScale),
                            static_cast<int32_t>(static_cast<float>(height) * renderScale));
     projectionDirty = sceneBlockDirty = canvasBlockDirty = true;
+    blitCommand.SetResolution(uint32_t(std::max(pixelSize.x, 0)), uint32_t(std::max(pixelSize.y, 0)));
     canvasProjection = BuildProjection(true, true);
     if (Canvas* own = canvas.Get()) own->RefreshSize(nullptr, -1.0f, -1.0f);
 }

@@ -15,6 +15,7 @@
 #include "core/Vector2.h"
 #include "core/Vector3.h"
 #include "core/Vector4.h"
+#include "scene/Blit.h"
 #include "scene/Frustum.h"
 #include "scene/Transform3D.h"
 
@@ -212,6 +213,8 @@ public:
     sptr<Canvas*> canvas;              ///< the camera's own canvas
     bool enabled = true;
     std::array<VkRenderPass, 6> renderPasses{};  ///< clear/load x normal/blit/after depth clear
+    BlitChain blitChain;               ///< post-process passes; owner = this camera
+    BlitCommand blitCommand;           ///< framebuffers and blocks on the shared blit images
     uint8_t targetKind = Target_Window;
     void* target = nullptr;            ///< the Window or RenderTexture rendered into
 

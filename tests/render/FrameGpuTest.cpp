@@ -40,76 +40,16 @@
 #include "scene/Object2D.h"
 #include "scene/Scene.h"
 #include "scene/Transform2D.h"
-#include "tests/render/RenderGpuFixture.h"
+#include "tests/render/FrameGpuFixture.h"
 
 namespace {
 
 using orv::sptr;
+using rendertest::Byte;
+using rendertest::Rgb;
 
-// An RGB pixel as bytes.
-struct Rgb {
-    int r, g, b;
-};
-
-class FrameGpuTest : public rendertest::RenderGpuTest {
+class FrameGpuTest : public rendertest::FrameGpuFixture {
 protected:
-    void SetUp() override {
-        RenderGpuTest::SetUp();
-        orv::FactoryHub::Init();
-        orv::Mesh::Init();
-        Graphics::CreateGlobalsBuffer();
-        VkRender::Init();
-        scene = new orv::Scene("frame");
-        Orv::SetActiveScene(scene);
-    }
-    void TearDown() override {
-        vkDeviceWaitIdle(vk::device);
-        VkRender::Shutdown();
-        Orv::boundCanvas = nullptr;
-        Orv::mainCamera = nullptr;
-        delete scene;  // its objects, cameras, canvases and renderers
-        Orv::SetActiveScene(nullptr);
-        Graphics::FreeGlobalsBuffer();
-        orv::Mesh::Shutdown();
-        orv::FactoryHub::Shutdown();
-        RenderGpuTest::TearDown();
-    }
-
-    /// A camera on the main window (its size), clearing to `srgb`, with its canvas bound.
-    sptr<orv::Camera*> MakeWindowCamera(const orv::Color& srgb) {
-        const orv::Window& window = *Graphics::mainWindow;
-        sptr<orv::Camera*> camera =
-            orv::Camera::Create(int(window.swapchainExtent.width), int(window.swapchainExtent.height), 0);
-        camera->SetRenderTargetWindow(0);
-        camera->clearColor = srgb;
-        camera->SetClearColor(srgb);
-        Orv::mainCamera = camera;
-        Orv::BindCanvas(camera->GetCanvas());
-        return camera;
-    }
-
-    /// One engine frame (post-frame uploads, prepare, record and submit, present), then the
-    /// presented picture as RGBA bytes, saved as "<name>.png" in the build tree's picture folder.
-    std::vector<uint8_t> DrawEngineFrame(const std::string& name) {
-        scene->PostFrameUpload();
-        VkRender::PrepareFrame(Orv::cameras, 0.0f);
-        VkRender::RenderFrame();
-        VkRender::Present();
-        return ReadPresentedPicture(name);
-    }
-
-    /// The pixel at (x, y), top row first, is `expected` within 2 per channel.
-    static void ExpectPixel(const std::vector<uint8_t>& rgba, uint32_t x, uint32_t y, Rgb expected,
-                            const char* what) {
-        const uint32_t width = Graphics::mainWindow->swapchainExtent.width;
-        const size_t at = (size_t(y) * width + x) * 4;
-        ASSERT_LT(at + 3, rgba.size());
-        const Rgb got{rgba[at], rgba[at + 1], rgba[at + 2]};
-        EXPECT_NEAR(got.r, expected.r, 2) << what << " at " << x << ", " << y;
-        EXPECT_NEAR(got.g, expected.g, 2) << what << " at " << x << ", " << y;
-        EXPECT_NEAR(got.b, expected.b, 2) << what << " at " << x << ", " << y;
-    }
-
     /// A sprite in the bound canvas, `scale` of the canvas height in the middle, tinted `tint`.
     static sptr<orv::Object2D*> MakeSprite(float scale, const orv::Color& tint) {
         sptr<orv::Object2D*> sprite = orv::Object2D::CreateSprite({});
@@ -151,12 +91,7 @@ protected:
         for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
         return most;
     }
-
-    orv::Scene* scene = nullptr;
 };
-
-// Byte of an sRGB colour component in [0, 1], as an sRGB attachment stores it.
-int Byte(float srgb) { return int(srgb * 255.0f + 0.5f); }
 
 // Byte an sRGB attachment stores for a linear value.
 int LinearByte(float linear) {

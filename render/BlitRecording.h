@@ -1,0 +1,26 @@
+#pragma once
+// The recording half of the post-process chains (render/Blitting.h): where a camera with
+// enabled blit passes draws its scene, and the passes after it. Called by the frame recording
+// with the frame's command buffer; main thread only.
+#include <vulkan/vulkan.h>
+
+namespace orv {
+class Camera;
+class Window;
+}  // namespace orv
+
+namespace VkRender {
+
+/// Whether `camera`'s scene goes through its blit chain this frame: a blitting instance exists
+/// and the chain has an enabled pass whose material passed the checks.
+bool HasBlits(const orv::Camera& camera);
+/// Before the camera's scene passes: flips the shared images, makes the one the scene is drawn
+/// into (and depth image A) attachments, and gives its framebuffer and extent (the camera's
+/// pixel size).
+void BeginBlitCamera(VkCommandBuffer cmd, orv::Camera& camera, VkFramebuffer& framebuffer, VkExtent2D& extent);
+/// After the camera's scene passes: every enabled pass with descriptor sets, each reading the
+/// previous image; the last one writes `window`'s current framebuffer. Passes whose material
+/// failed the checks are skipped.
+void RecordBlitPasses(VkCommandBuffer cmd, orv::Camera& camera, orv::Window& window);
+
+}  // namespace VkRender

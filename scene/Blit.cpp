@@ -1,0 +1,89 @@
+#include "scene/Blit.h"
+
+#include <algorithm>
+
+#include "gpu/DeferredDestruction.h"
+
+namespace orv {
+
+void BlitState::GrowBlitSize(uint32_t newWidth, uint32_t newHeight) {
+    if (newWidth <= width && newHeight <= height) return;
+    width = std::max(width, newWidth);
+    height = std::max(height, newHeight);
+    resizeRequested = true;
+    state = kRebuildAll;
+}
+
+// ---- BlitPass ----------------------------------------------------------------------------------
+
+BlitPass::BlitPass(sptr<Material*> passMaterial, Camera* passCamera)
+    : material(std::move(passMaterial)), camera(passCamera) {}
+
+BlitPass::BlitPass(BlitPass&& other) noexcept
+    : material(std::move(other.material)), sets(std::move(other.sets)), camera(other.camera), enabled(other.enabled) {
+    other.material = nullptr;
+    other.camera = nullptr;
+    other.enabled = false;
+}
+
+BlitPass& BlitPass::operator=(BlitPass&& other) noexcept {
+    if (this == &other) return *this;
+    FreeSets();
+    material = std::move(other.material);
+    sets = std::move(other.sets);
+    camera = other.camera;
+    enabled = other.enabled;
+    other.material = nullptr;
+    other.camera = nullptr;
+    other.enabled = false;
+    return *this;
+}
+
+BlitPass::~BlitPass() { FreeSets(); }
+
+void BlitPass::FreeSets() {
+    for (DescriptorSetHandle& set : sets) vk::FreeDescriptorSet(set);
+}
+
+// ---- BlitChain ---------------------------------------------------------------------------------
+
+void BlitChain::Add(sptr<Material*> material) {
+    if (!material && BlitHooks::defaultMaterial != nullptr) material = BlitHooks::defaultMaterial();
+    passes.emplace_back(std::move(material), owner);
+    if (BlitHooks::passAdded != nullptr) BlitHooks::passAdded(*this, passes.back());
+    BlitState::MarkSomeDirty();
+}
+
+size_t BlitChain::CountEnabled() const {
+    return size_t(std::count_if(passes.begin(), passes.end(), [](const BlitPass& pass) { return pass.enabled; }));
+}
+
+void BlitChain::Remove(size_t index) {
+    if (index < passes.size()) passes.erase(passes.begin() + std::ptrdiff_t(index));
+}
+
+// ---- BlitCommand -------------------------------------------------------------------------------
+
+BlitCommand::BlitCommand() {
+    BlitState::commands.push_back(this);
+    BlitState::MarkSomeDirty();
+}
+
+BlitCommand::~BlitCommand() {
+    if (framebufferA != VK_NULL_HANDLE) vk::DeferDestroyFramebuffer(framebufferA);
+    if (framebufferB != VK_NULL_HANDLE) vk::DeferDestroyFramebuffer(framebufferB);
+    auto& list = BlitState::commands;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (!uniformA.IsNull()) Graphics::FreeBuffer(&uniformA);
+    if (!uniformB.IsNull()) Graphics::FreeBuffer(&uniformB);
+}
+
+void BlitCommand::SetResolution(uint32_t newWidth, uint32_t newHeight) {
+    width = newWidth;
+    height = newHeight;
+    dirty = true;
+    BlitState::MarkSomeDirty();
+    BlitState::GrowBlitSize(newWidth, newHeight);
+}
+
+}  // namespace orv

@@ -1,0 +1,187 @@
+// Post-process chains on lavapipe: a window camera draws through its blit passes; each picture
+// is read back, saved as PNG, and compared with what the passes must make of the scene (within
+// 2 per channel). The test shaders under shaders/tests invert the colour or show the depth.
+#include <gtest/gtest.h>
+
+#include "core/Color.h"
+#include "gpu/PipelineRegistry.h"
+#include "render/Blitting.h"
+#include "render/Renderer2D.h"
+#include "render/Renderer3D.h"
+#include "scene/Object2D.h"
+#include "scene/Object3D.h"
+#include "scene/Transform2D.h"
+#include "tests/render/FrameGpuFixture.h"
+#include "tests/scene/SceneTestSupport.h"
+
+namespace {
+
+using orv::sptr;
+using rendertest::Byte;
+using rendertest::Rgb;
+
+const orv::Color kBackground(0.2f, 0.4f, 0.6f, 1.0f);
+const orv::Color kTint(0.9f, 0.5f, 0.1f, 1.0f);
+
+Rgb Bytes(const orv::Color& srgb) { return {Byte(srgb.r), Byte(srgb.g), Byte(srgb.b)}; }
+
+// What the invert pass makes of an sRGB colour: 1 - the linear value, stored as sRGB.
+orv::Color Inverted(const orv::Color& srgb) {
+    const auto flip = [](float c) { return orv::Color::LinearToSrgb(1.0f - orv::Color::SrgbToLinear(c)); };
+    return {flip(srgb.r), flip(srgb.g), flip(srgb.b), 1.0f};
+}
+
+class BlittingGpuTest : public rendertest::FrameGpuFixture {
+protected:
+    void SetUp() override {
+        FrameGpuFixture::SetUp();
+        const orv::PipelineSettings blit = Graphics::GetPipelineSettings("blit_empty");
+        Graphics::AddPipeline("tests/blit_invert", "tests/blit_invert", &blit);
+        Graphics::AddPipeline("tests/blit_depth_view", "tests/blit_depth_view", &blit);
+        Blitting::Init(1, 0, 0);
+        Orv::SetActiveScene(scene);
+    }
+    void TearDown() override {
+        vkDeviceWaitIdle(vk::device);
+        camera = nullptr;
+        Blitting::Shutdown();
+        FrameGpuFixture::TearDown();
+    }
+    // The blitting camera follows the window and uploads its canvas block; the test scene is
+    // left as made (its cameras are updated by the tests that need a 3D view).
+    void BeforeUploads() override {
+        Blitting::scene->Update();
+        Blitting::FrameUpdate();
+    }
+
+    static sptr<orv::Material*> MaterialOn(const std::string& pipeline) {
+        return sptr<orv::Material*>(new orv::Material(pipeline, Graphics::GetPipeline(pipeline)));
+    }
+
+    /// The window camera over `kBackground` with a `kTint` sprite covering its centre.
+    void MakeSpriteScene() {
+        camera = MakeWindowCamera(kBackground);
+        sprite = orv::Object2D::CreateSprite({});
+        sprite->GetComponent<orv::Renderer2D>()->GetMaterial()->SetPushConstantColor("color", kTint);
+        sprite->GetTransform2D().SetUiScale(0.5f, 0.5f);
+    }
+
+    /// The centre and the four corners hold `inside` and `outside`.
+    void ExpectCentreAndCorners(const std::vector<uint8_t>& frame, Rgb inside, Rgb outside) {
+        const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+        ExpectPixel(frame, extent.width / 2, extent.height / 2, inside, "centre");
+        for (const auto& [x, y] : {std::pair{1u, 1u}, {extent.width - 2, 1u}, {1u, extent.height - 2},
+                                   {extent.width - 2, extent.height - 2}})
+            ExpectPixel(frame, x, y, outside, "corner");
+    }
+
+    sptr<orv::Camera*> camera;
+    sptr<orv::Object2D*> sprite;
+};
+
+TEST_F(BlittingGpuTest, ChainsOfInvertPassesSkipDisabledPassesAndEndInTheWindow) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, bool>> passes;  // pipeline, enabled
+        bool inverted;
+        uint64_t drawCalls;  // the sprite, then one quad per enabled pass
+    } cases[] = {
+        {"blit-one-invert", {{"tests/blit_invert", true}}, true, 2},
+        {"blit-invert-disabled-invert", {{"tests/blit_invert", true}, {"tests/blit_invert", false},
+                                         {"tests/blit_invert", true}}, false, 3},
+        {"blit-invert-then-copy", {{"tests/blit_invert", true}, {"blit_empty", true}}, true, 3},
+        // A material without ORV_BLIT is logged and its pass stays in the chain, without sets:
+        // the recording skips it.
+        {"blit-invert-unsuitable", {{"tests/blit_invert", true}, {"unlit color", true}}, true, 2},
+    };
+    MakeSpriteScene();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera->blitChain.Clear();
+        for (const auto& [pipeline, enabled] : c.passes) {
+            camera->blitChain.Add(MaterialOn(pipeline));
+            camera->blitChain.Back().enabled = enabled;
+        }
+        const std::vector<uint8_t> frame = DrawEngineFrame(c.name);
+        ASSERT_FALSE(frame.empty());
+        EXPECT_EQ(VkRender::GetRenderStats().drawCalls, c.drawCalls);
+        ExpectCentreAndCorners(frame, Bytes(c.inverted ? Inverted(kTint) : kTint),
+                               Bytes(c.inverted ? Inverted(kBackground) : kBackground));
+    }
+}
+
+// A copy pass changes nothing, pixel for pixel: no flip, no offset, no scale.
+TEST_F(BlittingGpuTest, ACopyPassReproducesThePictureDrawnWithoutBlits) {
+    MakeSpriteScene();
+    sprite->GetTransform2D().SetPosition(0.3f, 0.2f);  // off centre, so a flip would show
+    const std::vector<uint8_t> direct = DrawEngineFrame("blit-none");
+    camera->blitChain.Add({});  // an empty material: a copy on "blit_empty"
+    const std::vector<uint8_t> copied = DrawEngineFrame("blit-copy");
+    ASSERT_EQ(direct.size(), copied.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < direct.size(); ++i) differing += std::abs(int(direct[i]) - int(copied[i])) > 2 ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+}
+
+// The camera's depth reaches the passes as ORV_BLIT_DEPTH: the depth view shows the near quad
+// darker than the cleared far plane; depth of field runs on the same depth.
+TEST_F(BlittingGpuTest, PassesReadTheCamerasDepthThroughOrvBlitDepth) {
+    camera = MakeWindowCamera(kBackground);
+    camera->clearMode = 2;  // 3D only: the depth the 3D pass wrote is what the passes read
+    camera->SetNearPlane(1.0f);
+    camera->SetFarPlane(10.0f);
+    auto quad = orv::Object3D::Create(0.0f, 0.0f, -4.0f, "near quad");
+    auto renderer = quad->AddComponent<orv::Renderer3D>();
+    renderer->SetMesh(orv::Mesh::CreateQuad(true));
+    sptr<orv::Material*> unlit = MaterialOn("unlit color");
+    unlit->SetPushConstantColor("color", orv::Color(0, 1, 0, 1));
+    renderer->SetMaterial(unlit);
+
+    camera->Update();  // the 3D view and projection
+    camera->blitChain.Add(MaterialOn("tests/blit_depth_view"));
+    const std::vector<uint8_t> depth = DrawEngineFrame("blit-depth-view");
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    const Rgb centre = PixelAt(depth, extent.width / 2, extent.height / 2);
+    EXPECT_LT(centre.r, 240) << "the quad's depth, nearer than the far plane";
+    EXPECT_EQ(centre.r, centre.g);
+    ExpectPixel(depth, 1, 1, {255, 255, 255}, "nothing drawn: the cleared depth 1");
+
+    camera->blitChain.At(0).enabled = false;
+    camera->blitChain.Add(MaterialOn(".engine/blit_depth_of_field"));
+    const std::vector<uint8_t> focused = DrawEngineFrame("blit-depth-of-field");
+    ExpectPixel(focused, extent.width / 2, extent.height / 2, {0, 255, 0}, "in focus at the centre");
+}
+
+TEST_F(BlittingGpuTest, WithoutAnInstanceChainsAreNotDrawnAndTheFrameUpdateDoesNothing) {
+    Blitting::Shutdown();
+    Blitting::Init(2, 0, 0);
+    EXPECT_EQ(scenetest::Errors().back(), "Blitting::Init(): 2+ instances not supported yet.");
+    EXPECT_EQ(Blitting::instance, nullptr);
+    MakeSpriteScene();
+    camera->blitChain.Add(MaterialOn("tests/blit_invert"));
+    const std::vector<uint8_t> frame = DrawEngineFrame("blit-no-instance");  // runs FrameUpdate
+    ExpectCentreAndCorners(frame, Bytes(kTint), Bytes(kBackground));
+}
+
+TEST_F(BlittingGpuTest, ACameraLargerThanAnyBeforeGrowsTheImagesAndRebuildsEveryCommand) {
+    MakeSpriteScene();
+    camera->blitChain.Add(MaterialOn("tests/blit_invert"));
+    DrawEngineFrame("blit-before-growth");
+    Blitting& blitting = *Blitting::instance;
+    const VkImage before = blitting.targetA.colour.image;
+    const VkFramebuffer cameraFramebuffer = camera->blitCommand.framebufferA;
+    const VkFramebuffer blitCameraFramebuffer = Blitting::BlitCamera()->blitCommand.framebufferA;
+    const uint32_t width = orv::BlitState::width, height = orv::BlitState::height;
+
+    sptr<orv::Camera*> large = orv::Camera::Create(int32_t(width) + 100, int32_t(height) + 50, 0);
+    EXPECT_EQ(orv::BlitState::width, width + 100);
+    EXPECT_EQ(orv::BlitState::height, height + 50);
+    const std::vector<uint8_t> frame = DrawEngineFrame("blit-after-growth");
+    EXPECT_NE(blitting.targetA.colour.image, before) << "new images at the new size";
+    EXPECT_NE(camera->blitCommand.framebufferA, cameraFramebuffer);
+    EXPECT_NE(Blitting::BlitCamera()->blitCommand.framebufferA, blitCameraFramebuffer);
+    EXPECT_NE(large->blitCommand.framebufferA, VkFramebuffer(VK_NULL_HANDLE));
+    ExpectCentreAndCorners(frame, Bytes(Inverted(kTint)), Bytes(Inverted(kBackground)));
+}
+
+}  // namespace
