@@ -91,7 +91,10 @@ protected:
         RenderGpuTest::TearDown();
     }
 
+    // One engine frame. The scene's update writes the camera's block (view and projection):
+    // without it a 3D draw is recorded but projects nowhere.
     std::vector<uint8_t> DrawFrame() {
+        scene->Update();
         scene->PostFrameUpload();
         VkRender::PrepareFrame(Orv::cameras, 0.0f);
         VkRender::RenderFrame();
@@ -113,7 +116,8 @@ protected:
                             folder / "tilegame-chunk.png", false);
     }
 
-    // The presented pixel where world point `p` projects.
+    // The presented pixel where world point `p` projects. A window camera's viewport is flipped
+    // (normalised y = 1 is the top row), and the picture is read top row first.
     Rgb PixelAt(const std::vector<uint8_t>& rgba, orv::Camera& camera, orv::Vector3 p) {
         const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
         const orv::Vector4 ndc = camera.WorldToScreenPoint(p);
@@ -121,7 +125,7 @@ protected:
         EXPECT_LT(std::abs(ndc.x), 1.0f);
         EXPECT_LT(std::abs(ndc.y), 1.0f);
         const auto x = uint32_t((ndc.x * 0.5f + 0.5f) * float(extent.width));
-        const auto y = uint32_t((ndc.y * 0.5f + 0.5f) * float(extent.height));
+        const auto y = uint32_t((0.5f - ndc.y * 0.5f) * float(extent.height));
         const size_t at = (size_t(std::min(y, extent.height - 1)) * extent.width + std::min(x, extent.width - 1)) * 4;
         if (at + 3 >= rgba.size()) return {-1, -1, -1};
         return {rgba[at], rgba[at + 1], rgba[at + 2]};
@@ -132,11 +136,7 @@ protected:
     tq::Chunk::AtlasLoader savedLoader = nullptr;
 };
 
-// Disabled: on this engine revision a 3D camera's draw of Renderer3D geometry rasterises nothing
-// (the opaque chunk mesh is recorded, 16,420 vertices, yet the picture is all clear colour; the
-// built-in cube under the unlit pipeline fares the same). Enable once the camera passes draw 3D
-// renderers.
-TEST_F(ChunkGpuTest, DISABLED_ADrawnChunkShowsFloorWallTopAndClearColour) {
+TEST_F(ChunkGpuTest, ADrawnChunkShowsFloorWallTopAndClearColour) {
     ASSERT_TRUE(tq::Chunk::atlasTexture);
     world = std::make_unique<tq::Dimension>();
     tq::Chunk* chunk = world->CreateChunk(0, 0);
