@@ -21,6 +21,7 @@
 #include "apps/voxelgame/ChunkPool.h"
 #include "apps/voxelgame/World.h"
 #include "apps/voxelgame/WorldGen.h"
+#include "core/EngineState.h"
 #include "core/System.h"
 #include "core/Task.h"
 
@@ -51,6 +52,8 @@ void NoWrite(vk::Buffer*, uint32_t, uint32_t, const void*) {}
 void NoFree(vk::Buffer*) {}
 
 void World(benchmark::State& state) {
+    // As in the game: prints on this thread are written at once, not queued with a worker's pause.
+    Orv::RegisterMainThread();
     orv::System::Init();
     orv::Task::Init();
     orv::Mesh::bufferCalls = {&NoCreate, &NoWrite, &NoFree};

@@ -44,7 +44,10 @@ void* RunTask(Chunk::TaskContainer_GenerateChunkMesh& record) {
     return record.chunk;
 }
 
-void ApplyChunkMesh(Chunk& chunk) { chunk.mesh->Apply(true); }
+// A chunk of air (or one whose blocks hide every face) has no vertices, so no bounds to compute:
+// asking for them on a mesh that keeps no data logs an error, one per empty chunk (most of the
+// world), and off the registered main thread each such line pauses the caller 10 ms.
+void ApplyChunkMesh(Chunk& chunk) { chunk.mesh->Apply(chunk.mesh->vertexCount > 0); }
 
 void InitMeshTaskBudget() { meshTaskBudget = std::max(orv::System::GetProcessorCount() - 1, 4); }
 

@@ -54,7 +54,8 @@ extern orv::Vector3Int playerChunk;
 /// device install their own.
 using ChunkMeshUpload = void (*)(Chunk& chunk);
 extern ChunkMeshUpload uploadChunkMesh;
-/// Uploads the chunk's mesh (Apply with bounds), which drops its CPU data. Main thread.
+/// Uploads the chunk's mesh, which drops its CPU data; the bounds are recomputed when the mesh
+/// has vertices (an empty mesh keeps its old bounds and is not drawn). Main thread.
 void ApplyChunkMesh(Chunk& chunk);
 
 /// meshTaskBudget = the larger of (processor count - 1) and 4. Call after orv::System::Init.

@@ -143,5 +143,22 @@ TEST_F(WorldGenTest, AScheduledChunkIsMeshedWithItsNeighbours) {
     EXPECT_FALSE(chunk->mesh->vertices);  // the CPU copy is dropped once uploaded
 }
 
+// Most of the world is air: its chunks are uploaded empty, quietly (no bounds error per chunk),
+// beside a chunk with stones whose bounds are computed.
+TEST_F(WorldGenTest, AnEmptyChunkIsUploadedWithoutAnError) {
+    Chunk* air = GetChunk(0, 1, 0);
+    Chunk* ground = GetChunk(0, 0, 0);
+    WorldGen::GenerateChunk({air});
+    WorldGen::GenerateChunk({ground});
+    meshQueue = {air, ground};
+    uploadChunkMesh = &ApplyChunkMesh;
+    ScheduleMeshing();
+    EXPECT_TRUE(air->mesh->IsEmpty());
+    EXPECT_EQ(air->mesh->uploadedVertexCount, 0u);
+    EXPECT_FALSE(ground->mesh->IsEmpty());
+    EXPECT_GT(ground->mesh->GetBounds().size.x, 30.0f);  // stones on odd x from 1 to 31
+    EXPECT_EQ(orv::Debug::CopyErrorHistory().Count(), 0u);
+}
+
 }  // namespace
 }  // namespace dravmoor::test
