@@ -1,12 +1,10 @@
 // The GPU half of chunks and render slots: light buffers, materials, mesh uploads, render
 // objects, and the shared set-up of Chunk::Init. Main thread throughout.
-#include <memory>
 #include <vector>
 
 #include "apps/tilegame/Chunk.h"
 #include "apps/tilegame/Dimension.h"
 #include "core/Log.h"
-#include "core/image/Png.h"
 #include "gpu/Pipeline.h"
 #include "gpu/PipelineRegistry.h"
 #include "render/Material.h"
@@ -105,27 +103,14 @@ Dimension::RenderSlot::Calls Dimension::RenderSlot::calls{&InitSlot, &BindSlot, 
 Chunk::AtlasLoader Chunk::loadAtlas = &Chunk::LoadAtlasTexture;
 
 orv::sptr<orv::Texture*> Chunk::LoadAtlasTexture() {
-    // Until the resource loaders land this decodes the PNG itself; the texture takes rows top
-    // first, RGBA. (To become orv::Resources::LoadTexture("atlas_0.png", 0, &settings).)
-    const std::vector<uint8_t> bytes = orv::Resources::LoadBytes("atlas_0.png");
-    const std::unique_ptr<orv::RawImage> image = orv::Png::DecodeMemory(bytes, "atlas_0.png");
-    if (!image) {
-        LogError("Could not load the tile atlas 'atlas_0.png'.");
-        return {};
-    }
-    const auto w = uint32_t(image->width), h = uint32_t(image->height);
-    auto* pixels = new uint8_t[size_t(w) * h * 4];
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint8_t* from = image->pixels + ((size_t(h - y - 1) * w + x) * image->channels);
-            uint8_t* to = pixels + (size_t(y) * w + x) * 4;
-            for (int c = 0; c < 3; ++c) to[c] = from[c];
-            to[3] = image->channels == 4 ? from[3] : 255;
-        }
+    // Nearest filtering and no mipmaps: the cells are 8 pixels and touch, so blending or a
+    // smaller level would bleed each cell into its neighbours.
     orv::TextureSettings settings;
     settings.mipmaps = 0;
-    const uint8_t nearest = 0;
-    return orv::sptr<orv::Texture*>(new orv::Texture(pixels, w, h, &nearest, nullptr, &settings));
+    const uint8_t nearest = 0;  // VK_FILTER_NEAREST
+    orv::sptr<orv::Texture*> texture = orv::Resources::LoadTexture("atlas_0.png", nearest, &settings);
+    if (!texture) LogError("Could not load the tile atlas 'atlas_0.png'.");
+    return texture;
 }
 
 void Chunk::Init() {

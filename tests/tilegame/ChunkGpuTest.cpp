@@ -27,6 +27,7 @@
 #include "render/Mesh.h"
 #include "render/Texture.h"
 #include "render/VkRender.h"
+#include "resources/Resources.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineMain.h"
 #include "scene/Camera.h"
@@ -38,24 +39,6 @@
 namespace {
 
 using orv::sptr;
-
-// The atlas as the build paints it into the resource tree, decoded as the resource loader does.
-sptr<orv::Texture*> AtlasFromBuildTree() {
-    const std::unique_ptr<orv::RawImage> image =
-        orv::Png::LoadFile(std::filesystem::path(ORV_BINARY_DIR) / "restree" / "atlas_0.png");
-    if (!image) return {};
-    const auto w = uint32_t(image->width), h = uint32_t(image->height);
-    auto* pixels = new uint8_t[size_t(w) * h * 4];
-    for (uint32_t y = 0; y < h; ++y)  // top row first; RawImage keeps rows bottom-up
-        for (uint32_t x = 0; x < w; ++x)
-            for (int c = 0; c < 4; ++c)
-                pixels[(size_t(y) * w + x) * 4 + size_t(c)] =
-                    image->pixels[(size_t(h - 1 - y) * w + x) * image->channels + size_t(c)];
-    orv::TextureSettings settings;
-    settings.mipmaps = 0;
-    const uint8_t nearest = 0;
-    return sptr<orv::Texture*>(new orv::Texture(pixels, w, h, &nearest, nullptr, &settings));
-}
 
 struct Rgb {
     int r, g, b;
@@ -71,8 +54,10 @@ protected:
         VkRender::Init();
         scene = new orv::Scene("tq");
         Orv::SetActiveScene(scene);
-        savedLoader = tq::Chunk::loadAtlas;
-        tq::Chunk::loadAtlas = &AtlasFromBuildTree;
+        // The build's pack, so the atlas comes through the game's own loader.
+        savedPackName = Orv::resourcePackName;
+        Orv::resourcePackName = (std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov").string();
+        orv::Resources::Init(false);
         if (tq::Tile::tileList.empty()) tq::Tile::Init();
         tq::Chunk::Init();
     }
@@ -80,7 +65,8 @@ protected:
         vkDeviceWaitIdle(vk::device);
         world.reset();
         tq::Chunk::ReleaseShared();
-        tq::Chunk::loadAtlas = savedLoader;
+        orv::Resources::Shutdown();
+        Orv::resourcePackName = savedPackName;
         VkRender::Shutdown();
         Orv::mainCamera = nullptr;
         delete scene;
@@ -133,7 +119,7 @@ protected:
 
     orv::Scene* scene = nullptr;
     std::unique_ptr<tq::Dimension> world;
-    tq::Chunk::AtlasLoader savedLoader = nullptr;
+    std::string savedPackName;
 };
 
 TEST_F(ChunkGpuTest, ADrawnChunkShowsFloorWallTopAndClearColour) {

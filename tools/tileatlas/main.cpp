@@ -2,9 +2,10 @@
 // 7 rows, each cell one flat colour chosen by what the tile list shows there, so a pixel probe
 // tells the faces apart.
 //
-// Cells are addressed (row, column) with row 0 at the top, but their texture coordinates count
-// from the image's bottom while the engine samples v = 0 at the image's top row: cell (r, c) is
-// therefore painted at rows (6 - r) * 16 .. + 15 from the top, where its coordinates land.
+// Cells are addressed (row, column) with row 0 at the top of the texture coordinates (v near 1),
+// while a loaded texture puts the file's top row at v = 0: cell row r is therefore the r-th band
+// from the bottom of the file, where its coordinates land. RawImage's y counts from the bottom
+// row, so band r starts at y = r * 16.
 //
 // Usage: tileatlas <output.png>
 #include <cstdio>
@@ -42,9 +43,9 @@ int main(int argc, char** argv) {
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column) {
             const orv::RawImage::Pixel colour = CellColour(row, column);
-            const int top = (kRows - 1 - row) * kCell;
+            const int bottom = row * kCell;
             for (int y = 0; y < kCell; ++y)
-                for (int x = 0; x < kCell; ++x) image.SetPixel(column * kCell + x, top + y, colour);
+                for (int x = 0; x < kCell; ++x) image.SetPixel(column * kCell + x, bottom + y, colour);
         }
     return orv::Png::WriteFile(image, argv[1], true) ? 0 : 1;
 }
