@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +23,9 @@
 #include "core/Fatal.h"
 #include "core/FrameClock.h"
 #include "core/Task.h"
+#include "devtools/DebugDraw.h"
+#include "devtools/DebugOverlay.h"
+#include "devtools/Watch.h"
 #include "gpu/PipelineRegistry.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
@@ -34,9 +38,12 @@
 #include "runtime/EngineMain.h"
 #include "runtime/EngineSteps.h"
 #include "runtime/WindowCallbacks.h"
+#include "scene/Camera.h"
+#include "scene/Scene.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "ui/FontRasterizer.h"
+#include "ui/FontRenderer.h"
 
 namespace {
 
@@ -119,6 +126,14 @@ void BeforeFirstFrame() {
     Report("built-in meshes: quad " + std::to_string(uploaded(orv::Mesh::GetQuad())) + " cube " +
            std::to_string(uploaded(orv::Mesh::GetCube())));
     Report("font rasterizer " + std::to_string(orv::FontRasterizer::IsInitialised()));
+    // The debug tools' overlay: its scene, its camera sorted after every other, the engine font.
+    const auto debugScene = std::find_if(Orv::scenes.begin(), Orv::scenes.end(),
+                                         [](const orv::Scene* s) { return s->GetName() == "Orv::Debug"; });
+    const bool overlayLast = debugScene != Orv::scenes.end() && orv::Debug::debugCamera &&
+                             orv::Debug::debugCamera->GetScene() == *debugScene &&
+                             orv::Debug::debugCamera->renderOrder == FLT_MAX;
+    Report("debug scene " + std::to_string(debugScene != Orv::scenes.end()) + " overlay camera last " +
+           std::to_string(overlayLast) + " default font " + std::to_string(!orv::FontRenderer::defaultFont.IsNull()));
     if (Is("close-second")) {
         const int index = Graphics::CreateWindow("second", 200, 150, false);
         second = Graphics::windows[index];
@@ -128,6 +143,10 @@ void BeforeFirstFrame() {
 void FrameUpdate() {
     ++frames;
     Report("frame " + std::to_string(frames) + " windows " + std::to_string(Graphics::windows.size()));
+    // Debug drawing and a watched value through every frame step (validation counts them).
+    orv::Debug::DrawLine(orv::Vector3(-1, 0, -5), orv::Vector3(1, 0, -5));
+    orv::Debug::DrawCube(orv::Vector3(0, 0, -5), orv::Vector3(1, 1, 1), orv::Vector3(0, 45, 0));
+    orv::Debug::Watch(frames, "frame");
     if (Is("close-main") && frames == 3) {
         Config::Set("closedAtFrame", "3");
         Orv::WindowCloseCallback(Orv::mainGlfwWindow);  // as GLFW would during the next poll
@@ -238,6 +257,7 @@ TEST_F(EngineRun, StartsInOrderRunsFramesAndShutsDown) {
     EXPECT_TRUE(Contains(result.err, "pipelines built 15 globals 16 white texture 1\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "built-in meshes: quad 1 cube 1\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "font rasterizer 1\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "debug scene 1 overlay camera last 1 default font 1\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "meshes after shutdown: quad 0 cube 0\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "frame 5 windows 1\n"));
     EXPECT_FALSE(Contains(result.err, "frame 6"));
