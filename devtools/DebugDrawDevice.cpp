@@ -8,16 +8,42 @@
 #include "render/InstanceRenderer.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
+#include "render/Renderer2D.h"
 #include "render/Renderer3D.h"
 #include "render/VkRender.h"
+#include "scene/Camera.h"
+#include "scene/Canvas.h"
+#include "scene/Object2D.h"
 #include "scene/Object3D.h"
 #include "scene/Scene.h"
+#include "scene/Transform2D.h"
+#include "ui/Font.h"
+#include "ui/FontRenderer.h"
 
 namespace orv::Debug {
 
 namespace {
 
 const char* const kColorArray = "instance_colors";
+
+// The label object on the overlay camera's canvas (the bound canvas without one), stretched so
+// -1..1 spans the canvas, with a "font" material on the debug font's atlas.
+void MakeLabelObjects(DrawingObjects& o) {
+    const sptr<Canvas*> remembered = Orv::GetBoundCanvas();
+    if (Camera* overlay = debugCamera.Get()) Orv::BindCanvas(overlay->GetCanvas());
+    o.textObject = Object2D::Create("unnamed object");
+    Transform2D& t = o.textObject->GetTransform2D();
+    t.SetUiScale(1.0f, 1.0f);
+    t.SetUiPosition(0.0f, 0.0f, 0.0f);
+    t.SetScaleMode(&Transform2D::ScaleMode_StretchXY);
+    t.SetAnchor(&Transform2D::Anchor_Middle);
+    sptr<Material*> material(new Material(Graphics::GetPipeline("font")));
+    if (Font* font = debugFont.Get()) material->SetTexture("mainTex", font->atlas, true);
+    o.textRenderer = o.textObject->AddComponent<Renderer2D>();
+    o.textRenderer->SetMaterial(material);
+    o.textRenderer->SetMesh(sptr<Mesh*>(new Mesh()));
+    Orv::BindCanvas(remembered);
+}
 
 // The line renderer and the cube renderer, made in the debug scene on first use.
 DrawingObjects& Objects() {
@@ -35,15 +61,19 @@ DrawingObjects& Objects() {
     sptr<Material*> cubes(new Material(Graphics::GetPipeline(".engine/debugLine_instanced")));
     o.cubeRenderer = InstanceRenderer::Create(Mesh::CreateWireCube(), cubes, false);
     o.cubeRenderer->AddInstancedArrayBuffer(kColorArray);
+    MakeLabelObjects(o);
     Orv::SetActiveScene(remembered);
     return o;
 }
 
-void UploadLines(Drawing& d, Mesh& mesh) {
-    if (!d.lineVertices.empty()) {
-        mesh.CopyCustomVertices(reinterpret_cast<const uint8_t*>(d.lineVertices.data()),
-                                static_cast<uint32_t>(d.lineVertices.size()), &d.lineStructure);
-        mesh.CopyIndices(d.lineIndices.data(), static_cast<uint32_t>(d.lineIndices.size()));
+// One frame's vertices and indices into `mesh`; an empty frame empties it once.
+template <class V>
+void UploadMesh(const std::vector<V>& vertices, const std::vector<uint32_t>& indices, const VertexStructure& structure,
+                Mesh& mesh) {
+    if (!vertices.empty()) {
+        mesh.CopyCustomVertices(reinterpret_cast<const uint8_t*>(vertices.data()), static_cast<uint32_t>(vertices.size()),
+                                &structure);
+        mesh.CopyIndices(indices.data(), static_cast<uint32_t>(indices.size()));
         mesh.Apply(false);
     } else if (!mesh.IsEmpty()) {
         mesh.Clear();
@@ -76,8 +106,10 @@ void UploadCubes(Drawing& d, InstanceRenderer& renderer) {
 
 void Upload(Drawing& d) {
     DrawingObjects& o = Objects();
-    UploadLines(d, *o.lineRenderer->mesh.Get());
+    UploadMesh(d.lineVertices, d.lineIndices, d.lineStructure, *o.lineRenderer->mesh.Get());
     UploadCubes(d, *o.cubeRenderer);
+    if (Renderer2D* labels = o.textRenderer.Get())
+        UploadMesh(d.textVertices, d.textIndices, FontRenderer::vertexStruct, *labels->mesh.Get());
 }
 
 void CollectMainCamera3D(std::vector<IRenderable*>& out) {
@@ -87,6 +119,12 @@ void CollectMainCamera3D(std::vector<IRenderable*>& out) {
         out.push_back(lines);
     if (InstanceRenderer* cubes = o.cubeRenderer.Get(); cubes != nullptr && cubes->GetInstanceCount() > 0)
         for (const auto& draw : cubes->draws) out.push_back(draw.get());
+}
+
+void CollectMainCamera2D(std::vector<Renderer2D*>& out) {
+    if (drawing.IsNull()) return;
+    Renderer2D* labels = drawingObjects.textRenderer.Get();
+    if (labels != nullptr && !labels->mesh.IsNull() && labels->mesh->uploadedVertexCount > 0) out.push_back(labels);
 }
 
 // The instance renderers' bounds outlines, in magenta; the caller's colour is kept.
@@ -102,6 +140,7 @@ void DrawMagenta(void (*draw)(const Vector3&, const Vector3&), const Vector3& a,
 void InstallDrawingDevice() {
     uploadDrawing = &Upload;
     VkRender::mainCameraExtras.collect3D = &CollectMainCamera3D;
+    VkRender::mainCameraExtras.collect2D = &CollectMainCamera2D;
     InstanceRenderer::outlineHooks.drawCube = [](const Vector3& position, const Vector3& scale) {
         DrawMagenta([](const Vector3& p, const Vector3& s) { DrawCube(p, s, Vector3(0, 0, 0)); }, position, scale);
     };
@@ -113,7 +152,9 @@ void InstallDrawingDevice() {
 void DestroyDrawingObjects() {
     drawingObjects.lineRenderer.Destroy();
     drawingObjects.lineObject.Destroy();
+    drawingObjects.textRenderer.Destroy();
     drawingObjects.cubeRenderer.Destroy();
+    drawingObjects.textObject.Destroy();
     DestroyDrawing();
     uploadDrawing = nullptr;
     VkRender::mainCameraExtras = {};

@@ -81,6 +81,19 @@ protected:
         return false;
     }
 
+    /// Yellow pixels in the 16 x 16 box standing centred on the projection of `world`.
+    int YellowAbove(const std::vector<uint8_t>& picture, const Vector3& world) {
+        const auto [cx, cy] = PixelOf(world);
+        int count = 0;
+        for (int y = cy - 16; y <= cy + 1; ++y)
+            for (int x = cx - 8; x <= cx + 8; ++x) {
+                if (x < 0 || y < 0) continue;
+                const Rgb p = PixelAt(picture, uint32_t(x), uint32_t(y));
+                count += p.r > 100 && p.g > 100 && p.b < p.r / 2;
+            }
+        return count;
+    }
+
     /// Lit pixels of a picture: green-dominant ones in the top-left corner (left half, top
     /// third) and any other.
     struct Ink {
@@ -136,17 +149,21 @@ TEST_F(DebugDrawGpuTest, LinesCubesAndSpheresLandOnTheirPixelsAndLeaveAfterClear
         orv::Debug::DrawCube(Vector3(0, -1.5f, -10), Vector3(2, 2, 2), Vector3(0, 0, 0));
         orv::Debug::SetColor(0, 0, 1, 1);
         orv::Debug::DrawSphere(Vector3(-4, -1.5f, -10), 1.0f);
+        orv::Debug::SetColor(1, 1, 0, 1);
+        orv::Debug::DrawText("II", Vector3(4, -2, -10), 2.0f);  // lines 0.4 of the canvas's 2 high
     });
     ASSERT_FALSE(drawn.empty());
     EXPECT_TRUE(InkNear(drawn, lineMiddle, Red)) << "the red line";
     EXPECT_TRUE(InkNear(drawn, cubeTopFront, Green)) << "the green cube's top front edge";
     EXPECT_TRUE(InkNear(drawn, sphereTop, Blue)) << "the top of the blue sphere's XY circle";
-    EXPECT_TRUE(InkNear(drawn, Vector3(4, -1.5f, -10), Black)) << "nothing drawn elsewhere";
+    EXPECT_GT(YellowAbove(drawn, Vector3(4, -2, -10)), 3) << "the yellow label stands on its point";
+    EXPECT_TRUE(InkNear(drawn, Vector3(0, 3, -10), Black)) << "nothing drawn elsewhere";
     EXPECT_EQ(orv::Debug::drawingObjects.cubeRenderer->GetInstanceCount(), 1u);
 
     const std::vector<uint8_t> cleared = Frame("debugdraw-cleared", [] {});
     for (const Vector3& point : {lineMiddle, cubeTopFront, sphereTop})
         EXPECT_FALSE(InkNear(cleared, point, [](Rgb p) { return !Black(p); })) << "gone after ClearDraw";
+    EXPECT_EQ(YellowAbove(cleared, Vector3(4, -2, -10)), 0) << "the label too";
     EXPECT_EQ(orv::Debug::drawingObjects.cubeRenderer->GetInstanceCount(), 0u);
 }
 
