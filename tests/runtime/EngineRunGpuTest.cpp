@@ -2,7 +2,7 @@
 // process started from a folder of its own (the engine's working folder): a test application
 // registers its callbacks and quits after a few frames; fatal errors forced at chosen start-up
 // steps; closing the main or a secondary window; the console's quit path; the physics test
-// scene; a work item's fatal error reaching the main thread. Validation errors in the child are
+// scene; a work item's fatal error reaching the main thread; error prints silenced by the config. Validation errors in the child are
 // counted and reported on its standard error.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "core/EngineState.h"
 #include "core/Fatal.h"
 #include "core/FrameClock.h"
+#include "core/Log.h"
 #include "core/Task.h"
 #include "devtools/DebugDraw.h"
 #include "devtools/DebugOverlay.h"
@@ -126,6 +127,7 @@ void BeforeFirstFrame() {
     Report("built-in meshes: quad " + std::to_string(uploaded(orv::Mesh::GetQuad())) + " cube " +
            std::to_string(uploaded(orv::Mesh::GetCube())));
     Report("font rasterizer " + std::to_string(orv::FontRasterizer::IsInitialised()));
+    if (Is("error-print")) LogError("an error the application printed");
     // The debug tools' overlay: its scene, its camera sorted after every other, the engine font.
     const auto debugScene = std::find_if(Orv::scenes.begin(), Orv::scenes.end(),
                                          [](const orv::Scene* s) { return s->GetName() == "Orv::Debug"; });
@@ -212,12 +214,12 @@ class EngineRun : public ::testing::Test {
 protected:
     /// Runs the child application in a fresh folder holding the built resource pack and a
     /// config.ini with validation on and a small window.
-    orv::test::ChildResult Run(const std::string& what, bool withPack = true) {
+    orv::test::ChildResult Run(const std::string& what, bool withPack = true, const std::string& moreConfig = "") {
         std::filesystem::remove(folder / "resources.grov");
         if (withPack)
             std::filesystem::copy_file(std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov",
                                        folder / "resources.grov");
-        orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = 320\nwindowRes_Y = 240\n");
+        orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = 320\nwindowRes_Y = 240\n" + moreConfig);
         return orv::test::RunChild(folder.path, "engine", what);
     }
 
@@ -269,6 +271,14 @@ TEST_F(EngineRun, StartsInOrderRunsFramesAndShutsDown) {
     EXPECT_TRUE(Contains(result.out, "Compiled in Game mode! Graphics API: Vulkan 1.1"));
     // The start information asked for no physics: no facade was made or destroyed.
     EXPECT_FALSE(Contains(result.out, "Physics::~Physics()"));
+}
+
+TEST_F(EngineRun, SilenceErrorsInTheConfigSilencesErrorPrints) {
+    for (const bool silenced : {false, true}) {
+        const auto result = Run("error-print", true, silenced ? "silenceErrors = 1\n" : "");
+        ExpectCleanEnd(result);
+        EXPECT_EQ(Contains(result.out, "an error the application printed"), !silenced) << result.out;
+    }
 }
 
 TEST_F(EngineRun, FailureAtAStartUpStepLeavesACrashLogEndingAtItsCheckpoint) {
