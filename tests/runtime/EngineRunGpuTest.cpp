@@ -2,8 +2,8 @@
 // process started from a folder of its own (the engine's working folder): a test application
 // registers its callbacks and quits after a few frames; fatal errors forced at chosen start-up
 // steps; closing the main or a secondary window; the console's quit path; the physics test
-// scene; a work item's fatal error reaching the main thread; error prints silenced by the config. Validation errors in the child are
-// counted and reported on its standard error.
+// scene; a work item's fatal error reaching the main thread; error prints silenced by the
+// config. Validation errors in the child are counted and reported on its standard error.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
