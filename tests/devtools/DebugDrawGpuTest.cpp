@@ -1,7 +1,7 @@
-// The debug tools on lavapipe: Debug::Init's overlay scene and camera over a known main camera,
-// lines, a wire cube and a sphere drawn through the debug drawing, read back on their projected
-// pixels in their colours and gone the frame after ClearDraw; a watched value in the overlay's
-// top-left corner. The fixture fails a test on any validation error. Pictures are saved as
+// The debug tools on lavapipe: Debug::Init's overlay scene and camera over a known main camera;
+// lines, a wire cube, a sphere and a label drawn through the debug drawing, and a physics
+// collider and an octree through their drawer, read back on their projected pixels in their
+// colours and gone the frame after ClearDraw; a watched value in the overlay's top-left corner. The fixture fails a test on any validation error. Pictures are saved as
 // "debugdraw-*.png" under the build tree's picture folder.
 #include <gtest/gtest.h>
 
@@ -15,10 +15,12 @@
 #include "devtools/DebugDrawDevice.h"
 #include "devtools/DebugOverlay.h"
 #include "devtools/Watch.h"
+#include "physics/DebugDraw.h"
 #include "render/InstanceRenderer.h"
 #include "resources/Resources.h"
 #include "scene/Canvas.h"
 #include "scene/Object2D.h"
+#include "scene/Octree.h"
 #include "tests/core/TempFolder.h"
 #include "tests/render/FrameGpuFixture.h"
 #include "ui/FontRasterizer.h"
@@ -165,6 +167,20 @@ TEST_F(DebugDrawGpuTest, LinesCubesAndSpheresLandOnTheirPixelsAndLeaveAfterClear
         EXPECT_FALSE(InkNear(cleared, point, [](Rgb p) { return !Black(p); })) << "gone after ClearDraw";
     EXPECT_EQ(YellowAbove(cleared, Vector3(4, -2, -10)), 0) << "the label too";
     EXPECT_EQ(orv::Debug::drawingObjects.cubeRenderer->GetInstanceCount(), 0u);
+}
+
+TEST_F(DebugDrawGpuTest, PhysicsCollidersAndOctreeBoxesDrawThroughTheDebugDrawing) {
+    orv::octree<int, 8> tree(Vector3(-2, -2, -14), Vector3(2, 2, -10), 4);
+    tree.Insert(1, Vector3(0, 0, -12));
+    const std::vector<uint8_t> drawn = Frame("debugdraw-drawers", [&] {
+        talPhys::debugDraw.SetColor(Color(1, 1, 0, 1));
+        talPhys::debugDraw.DrawCube(Vector3(-4.5f, 0, -10), Vector3(1, 1, 1));
+        tree.DebugDraw();  // one leaf at depth 0: green
+    });
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_TRUE(InkNear(drawn, Vector3(-4.5f, 0.5f, -9.5f), [](Rgb p) { return p.r > 200 && p.g > 200 && p.b < 40; }))
+        << "the yellow collider's top front edge";
+    EXPECT_TRUE(InkNear(drawn, Vector3(0, 2, -10), Green)) << "the octree's leaf box";
 }
 
 TEST_F(DebugDrawGpuTest, TheOverlayShowsAWatchedValueTopLeft) {
