@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Color.h"
+#include "core/Fatal.h"
 #include "core/Quaternion.h"
 #include "core/Sptr.h"
 #include "core/Vector3.h"
@@ -111,6 +112,14 @@ void SubmitDraw();
 void ClearDraw();
 /// Releases the drawing (engine shutdown).
 void DestroyDrawing();
+/// Reserved for a drawing of `what` that does not exist yet: creates the drawing, then fails
+/// fatally with "not implemented".
+template <class T>
+[[noreturn]] void DrawPlaceholder(T& what) {
+    (void)what;
+    GetDrawing();
+    FatalError("not implemented");
+}
 
 /// Points the physics' and the octrees' debug drawer (talPhys::debugDraw) at these functions.
 void InstallDrawHooks();

@@ -207,6 +207,17 @@ TEST_F(DebugDrawTest, TwoHundredFramesWithoutClearDrawRefuseEveryDrawUntilTheNex
     EXPECT_EQ(D().lineIndices, (std::vector<uint32_t>{0, 1}));
 }
 
+TEST_F(DebugDrawTest, APlaceholderCreatesTheDrawingThenFails) {
+    Debug::DestroyDrawing();
+    int anything = 0;
+    try {
+        Debug::DrawPlaceholder(anything);
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "not implemented");
+    }
+    EXPECT_FALSE(Debug::drawing.IsNull());
+}
+
 TEST_F(DebugDrawTest, SubmitDrawHandsTheFrameToTheUploadAndResetsTheColourWhichClearDrawKeeps) {
     static Debug::Drawing* uploaded = nullptr;
     static size_t uploadedLines = 0;
