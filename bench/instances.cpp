@@ -19,7 +19,6 @@
 
 #include "core/EngineState.h"
 #include "gpu/PipelineRegistry.h"
-#include "gpu/VertexStructure.h"
 #include "gpu/VulkanDevice.h"
 #include "render/BatchRenderer.h"
 #include "render/InstanceRenderer.h"
@@ -80,23 +79,6 @@ Timing MeasureFrames() {
     return {sum.prepare / kMeasuredFrames, sum.record / kMeasuredFrames, sum.frame / kMeasuredFrames};
 }
 
-// The twelve edges of a unit cube, positions only: the built-in instanced line shader's input.
-orv::sptr<orv::Mesh*> WireCube() {
-    static const orv::VertexStructure positions(12, {orv::POSITION_0});
-    float corners[8][3];
-    for (int i = 0; i < 8; ++i)
-        for (int axis = 0; axis < 3; ++axis) corners[i][axis] = (i >> axis) & 1 ? 0.5f : -0.5f;
-    std::vector<uint32_t> edges;
-    for (uint32_t i = 0; i < 8; ++i)
-        for (uint32_t bit = 1; bit < 8; bit <<= 1)
-            if (!(i & bit)) edges.insert(edges.end(), {i, i | bit});
-    orv::sptr<orv::Mesh*> mesh(new orv::Mesh());
-    mesh->CopyCustomVertices(reinterpret_cast<const uint8_t*>(corners), 8, &positions);
-    mesh->CopyIndices(edges.data(), uint32_t(edges.size()));
-    mesh->Apply(true);
-    return mesh;
-}
-
 orv::sptr<orv::Material*> UnlitMaterial() {
     orv::sptr<orv::Material*> material(new orv::Material("cubes", Graphics::GetPipeline("unlit color")));
     material->SetPushConstantColor("color", orv::Color(0.2f, 0.8f, 0.3f, 1.0f));
@@ -138,7 +120,7 @@ void RunAll() {
     results.instanced = InScene([] {
         orv::sptr<orv::Material*> material(
             new orv::Material("cubes", Graphics::GetPipeline(".engine/debugLine_instanced")));
-        auto cubes = orv::InstanceRenderer::Create(WireCube(), material, true);
+        auto cubes = orv::InstanceRenderer::Create(orv::Mesh::CreateWireCube(), material, true);
         cubes->AddInstancedArrayBuffer("instance_colors");
         std::vector<orv::InstanceRenderer::Instance> list;
         for (int i = 0; i < kCubes; ++i) list.emplace_back(CubePosition(i));

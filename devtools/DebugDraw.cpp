@@ -6,9 +6,12 @@
 
 #include "core/Log.h"
 #include "core/Matrix3x4.h"
+#include "core/StringUtil.h"
+#include "devtools/DebugOverlay.h"
 #include "physics/DebugDraw.h"
 #include "render/Mesh.h"
 #include "scene/Camera.h"
+#include "ui/Font.h"
 
 namespace orv::Debug {
 
@@ -156,6 +159,33 @@ void DrawMesh(const sptr<Mesh*>& mesh, const Vector3& position, const Vector3& s
     }
 }
 
+void DrawText(const std::string& text, const Vector3& position, float size) {
+    Drawing* d = DrawTarget();
+    Camera* camera = Orv::mainCamera.Get();
+    Font* font = debugFont.Get();
+    if (d == nullptr || camera == nullptr || font == nullptr) return;
+    const TextLayout layout = LayoutText(StringUtil::ColorTag(d->color) + text, *font,
+                                         static_cast<float>(static_cast<double>(size) * 0.2), true, 1, 2);
+    const Vector4 clip = camera->WorldToScreenPoint(position);
+    Vector3 at(clip.x, clip.y, clip.z);
+    if (clip.w < 0.0f) at.x += 9999.0f;  // behind the camera: off screen
+    // The canvas spans -1..1 on both axes: x is squeezed by height / width to keep the glyphs' shape.
+    const Camera* overlay = debugCamera.Get() != nullptr ? debugCamera.Get() : camera;
+    const Vector2Int pixels = overlay->GetPixelSize();
+    const float ratio = pixels.x > 0 ? static_cast<float>(pixels.y) / static_cast<float>(pixels.x) : 1.0f;
+    const uint32_t base = static_cast<uint32_t>(d->textVertices.size());
+    const auto* vertices = reinterpret_cast<const TextVertex*>(layout.vertices.get());
+    for (uint32_t i = 0; i < layout.vertexCount; ++i) {
+        TextVertex v = vertices[i];
+        v.position.x = v.position.x * ratio + at.x;
+        // + 0.5 undoes the top alignment's offset: the first baseline sits on the point.
+        v.position.y = static_cast<float>(static_cast<double>(v.position.y) + at.y + 0.5);
+        v.position.z += at.z;
+        d->textVertices.push_back(v);
+    }
+    for (uint32_t i = 0; i < layout.indexCount; ++i) d->textIndices.push_back(base + layout.indices[i]);
+}
+
 Color GetColor() { return GetDrawing().color; }
 
 void SetColor(const Color& color) { GetDrawing().color = color; }
@@ -177,6 +207,8 @@ void ClearDraw() {
     d.lineVertices.clear();
     d.lineIndices.clear();
     d.cubes.clear();
+    d.textVertices.clear();
+    d.textIndices.clear();
 }
 
 void DestroyDrawing() { drawing.Destroy(); }

@@ -12,13 +12,16 @@
 // upload's job (`uploadDrawing`), so everything here runs and is tested without a device.
 // Main thread only: nothing here is synchronised.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/Color.h"
+#include "core/Fatal.h"
 #include "core/Quaternion.h"
 #include "core/Sptr.h"
 #include "core/Vector3.h"
 #include "gpu/VertexStructure.h"
+#include "ui/TextMesh.h"
 
 namespace orv {
 class Mesh;
@@ -59,6 +62,10 @@ struct Drawing {
     /// A line list: two indices per segment, each below lineVertices.size().
     std::vector<uint32_t> lineIndices;
     std::vector<WireCube> cubes;
+    /// The labels' quads in the normalised -1..1 space of the overlay canvas, with their
+    /// triangle indices (each below textVertices.size()).
+    std::vector<TextVertex> textVertices;
+    std::vector<uint32_t> textIndices;
 };
 
 /// The drawing; empty until the first draw, colour or clear call.
@@ -87,6 +94,11 @@ void DrawSphere(const Vector3& centre, float radius);
 /// vertex logs an error and draws nothing. An empty handle draws nothing, silently.
 void DrawMesh(const sptr<Mesh*>& mesh, const Vector3& position, const Vector3& scale, const Vector3& rotation);
 
+/// A label of lines `size` x 0.2 high, centred on the projection of `position` through the main
+/// camera with its first baseline there, in the current colour, in the debug font. Nothing
+/// without a main camera or a debug font; a point behind the camera lands off screen.
+void DrawText(const std::string& text, const Vector3& position, float size);
+
 /// The current colour.
 Color GetColor();
 void SetColor(const Color& color);
@@ -100,6 +112,14 @@ void SubmitDraw();
 void ClearDraw();
 /// Releases the drawing (engine shutdown).
 void DestroyDrawing();
+/// Reserved for a drawing of `what` that does not exist yet: creates the drawing, then fails
+/// fatally with "not implemented".
+template <class T>
+[[noreturn]] void DrawPlaceholder(T& what) {
+    (void)what;
+    GetDrawing();
+    FatalError("not implemented");
+}
 
 /// Points the physics' and the octrees' debug drawer (talPhys::debugDraw) at these functions.
 void InstallDrawHooks();

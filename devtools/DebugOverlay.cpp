@@ -1,20 +1,93 @@
 #include "devtools/DebugOverlay.h"
 
+#include <cfloat>
+
 #include "core/Config.h"
 #include "core/Log.h"
 #include "devtools/DebugDraw.h"
+#include "devtools/DebugDrawDevice.h"
 #include "devtools/Stopwatch.h"
 #include "devtools/Watch.h"
 #include "gpu/WindowList.h"
 #include "render/VkRender.h"
+#include "resources/Resources.h"
+#include "scene/Camera.h"
+#include "scene/Canvas.h"
+#include "scene/Object2D.h"
+#include "scene/Scene.h"
+#include "scene/Transform2D.h"
+#include "ui/FontRenderer.h"
 
 namespace orv::Debug {
 
-void Init() {
+namespace {
+
+// The overlay camera on the main window: only its 2D pass, after every other camera, loading
+// what they drew (a transparent clear colour), seeing layer 63 only.
+void CreateOverlayCamera() {
+    debugCamera = Camera::Create(1920, 1080, 0);
+    debugCamera->clearMode = 3;
+    debugCamera->SetRenderTargetWindow(0);
+    debugCamera->renderOrder = FLT_MAX;
+    debugCamera->clearColor = Color(0, 0, 0, 0);
+    debugCamera->SetClearColor(Color(0, 0, 0, 0));
+    debugCamera->SetLayerMask(kOverlayLayer);
+}
+
+// "Debug Canvas" below the camera's own canvas, in front of it (z 4000), left bound.
+void CreateOverlayCanvas() {
+    Orv::BindCanvas(debugCamera->GetCanvas());
+    debugCanvas = Canvas::Create(1, 1920, 1080);
+    Orv::BindCanvas(debugCanvas);
+    debugCanvas->GetName() = "Debug Canvas";
+    debugCanvas->GetTransform().SetPositionZ(4000.0f);
+}
+
+// The watch list's text object in the canvas's top-left corner, 0.06 units per line.
+void CreateOverlayText() {
+    overlayText = Object2D::Create();
+    Transform2D& t = overlayText->GetTransform2D();
+    t.SetAnchor(&Transform2D::Anchor_TopLeft);
+    t.SetScaleMode(&Transform2D::ScaleMode_Fixed);
+    t.SetUiScale(0.06f, 0.06f);
+    t.SetUiOrigin(-1.0f, 1.0f);
+    t.SetUiPosition(0.015f, -0.04f, 200.0f);
+    overlayText->AddComponent<FontRenderer>();
+    overlayText->layerMask = kOverlayLayer;
+}
+
+// The engine's default font; without it (a missing or broken file, already logged by the
+// loader) the overlay shows nothing and texts without a font of their own stay empty.
+void LoadDebugFont() {
+    debugFont = Resources::LoadFont(".engine/Zedevar.ttf");
+    if (debugFont.IsNull()) return;
+    FontRenderer::defaultFont = debugFont;
+    overlayText->GetComponent<FontRenderer>()->SetFont(debugFont);
+}
+
+}  // namespace
+
+void ApplyLogSettings() {
     SetWarningsEnabled(Config::GetInt("silenceWarnings", 0, 1, 0) == 0);
     SetErrorsEnabled(Config::GetInt("silenceErrors", 0, 1, 0) == 0);
-    InstallDrawHooks();
+}
+
+void Init() {
+    ApplyLogSettings();
+    Scene* remembered = Orv::GetActiveScene();
+    debugScene = new Scene("Orv::Debug");
+    Orv::SetActiveScene(debugScene);
+    CreateOverlayCamera();
+    CreateOverlayCanvas();
+    CreateOverlayText();
+    LoadDebugFont();
+    Orv::UnbindCanvas();
+    debugCanvas->SetVisible(false, false);
+    overlayVisible = false;
     stopwatches.reserve(2);
+    InstallDrawHooks();
+    InstallDrawingDevice();
+    Orv::SetActiveScene(remembered);
 }
 
 void Update() {
@@ -25,10 +98,21 @@ void Update() {
     }
     SetOverlayVisible(true);
     overlayContent = BuildOverlayText();
+    if (overlayText.IsNull()) return;
+    sptr<FontRenderer*> text = overlayText->GetComponent<FontRenderer>();
+    if (text.IsNull() || text->font.IsNull()) return;
+    text->text = overlayContent;
+    text->Rebuild();
 }
 
 void Shutdown() {
-    DestroyDrawing();
+    DestroyDrawingObjects();
+    debugCamera.Destroy();
+    if (FontRenderer::defaultFont.Get() == debugFont.Get()) FontRenderer::defaultFont = {};
+    debugFont.Destroy();
+    debugCanvas.Destroy();
+    overlayText.Destroy();
+    debugScene = nullptr;
     for (WatchEntry& entry : watches) entry.FreeValue();
 }
 

@@ -6,6 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Sptr.h"
+
+namespace orv {
+class Camera;
+class Canvas;
+class Font;
+class Object2D;
+class Scene;
+}  // namespace orv
+
 namespace orv::Debug {
 
 /// Seams to the runtime above the debug tools; each may be null (a zero frame time).
@@ -14,6 +24,22 @@ struct DebugHooks {
     double (*deltaTime)() = nullptr;
 };
 inline DebugHooks hooks{};
+
+/// The scene "Orv::Debug": the overlay camera, its canvas and the drawing's objects. Owned by
+/// the engine's scene list, which destroys it before Shutdown.
+inline Scene* debugScene = nullptr;
+/// The overlay camera on the main window: 2D only (clear mode 3), sorted after every other
+/// camera (render order FLT_MAX), layer 63.
+inline sptr<Camera*> debugCamera;
+/// The engine's default font (".engine/Zedevar.ttf"), also `FontRenderer::defaultFont`.
+inline sptr<Font*> debugFont;
+/// The overlay canvas "Debug Canvas", a child of the overlay camera's canvas; hidden while
+/// nothing is watched.
+inline sptr<Canvas*> debugCanvas;
+/// The top-left object whose FontRenderer shows the watch list.
+inline sptr<Object2D*> overlayText;
+/// The layer of everything the overlay camera draws.
+inline constexpr uint64_t kOverlayLayer = uint64_t(1) << 63;
 
 /// The overlay may be shown (the "showDebug" command; the console hides it while open).
 inline bool overlayShown = true;
@@ -34,12 +60,16 @@ inline float presentsPerSecond = 0.0f;
 /// Print "FPS: ..." at the end of each interval.
 inline bool printFps = false;
 
-/// Start-up: the log gates from "silenceWarnings" / "silenceErrors", room for two stopwatches,
-/// the physics' and octrees' debug drawer.
+/// Start-up: the log gates, the debug scene with the overlay camera, canvas and text, the
+/// default font, room for two stopwatches, the physics' and octrees' debug drawer. Needs the
+/// frame renderer and the resources.
 void Init();
+/// The log gates from "silenceWarnings" / "silenceErrors" (0..1, default 0): 1 silences.
+void ApplyLogSettings();
 /// Once per frame after SubmitDraw: frame statistics, then the overlay's visibility and text.
 void Update();
-/// Shutdown: releases the drawing and every watched copy.
+/// Shutdown: destroys the drawing, the overlay camera, the font (and the default font), the
+/// canvas and the text object, then frees every watched copy.
 void Shutdown();
 
 /// Counts a frame and its delta time; at the end of an interval stores the rates over the

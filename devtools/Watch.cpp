@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devtools/DebugOverlay.h"
+#include "scene/Canvas.h"
 
 namespace orv::Debug {
 
@@ -89,7 +90,12 @@ void ClearWatches() {
 
 void WatchVector(const char* name, const Vector3& value) { Watch(value, name); }
 
-void SetOverlayVisible(bool visible) { overlayVisible = visible; }
+void SetOverlayVisible(bool visible) {
+    overlayVisible = visible;
+    // Showing refreshes the canvas size: only on a change.
+    if (Canvas* canvas = debugCanvas.Get(); canvas != nullptr && canvas->IsVisible() != visible)
+        canvas->SetVisible(visible, false);
+}
 
 namespace detail {
 

@@ -40,6 +40,13 @@ const uint32_t kCubeIndices[] = {
     6, 5, 4, 7,  5, 6,  // z = +0.5
 };
 
+// The unit cube's corners (bottom face, then top face, each counter-clockwise) and its 12 edges.
+const float kWireCubeCorners[8][3] = {
+    {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f},
+    {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},  {0.5f, 0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f},
+};
+const uint32_t kWireCubeEdges[] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6, 6, 7, 7, 4, 0, 4, 3, 7, 1, 5, 2, 6};
+
 // A new applied mesh of the default layout holding copies of the tables.
 template <size_t V, size_t I>
 sptr<Mesh*> Build(const Vertex (&vertexTable)[V], const uint32_t (&indexTable)[I]) {
@@ -69,5 +76,14 @@ sptr<Mesh*> Mesh::CreateQuad(bool apply) { return sptr<Mesh*>(new Mesh(*quad, ap
 sptr<Mesh*> Mesh::GetQuad() { return quad; }
 
 sptr<Mesh*> Mesh::GetCube() { return cube; }
+
+sptr<Mesh*> Mesh::CreateWireCube() {
+    static const VertexStructure positions(12, {POSITION_0});
+    sptr<Mesh*> mesh(new Mesh());
+    mesh->CopyCustomVertices(reinterpret_cast<const uint8_t*>(kWireCubeCorners), 8, &positions);
+    mesh->CopyIndices(kWireCubeEdges, uint32_t(std::size(kWireCubeEdges)));
+    mesh->Apply(true);
+    return mesh;
+}
 
 }  // namespace orv

@@ -168,6 +168,9 @@ public:
     static sptr<Mesh*> GetQuad();
     /// The built-in cube itself, shared.
     static sptr<Mesh*> GetCube();
+    /// A new applied mesh of the unit cube's 12 edges as a line list (positions only, stride
+    /// 12): the input of the instanced line shader ".engine/debugLine_instanced".
+    static sptr<Mesh*> CreateWireCube();
 
     // ---- State (public: the frame renderer reads it) ---------------------------------------
 

@@ -346,9 +346,20 @@ void EnterSubpass(Subpass kind) {
     subpass = kind;
 }
 
-void Draw3DLists(vk::CommandRecorder& rec, size_t index, bool flip) {
+// The main camera's extra renderables of one pass (the debug drawing), reused every frame.
+std::vector<orv::IRenderable*> extras3D;
+std::vector<orv::Renderer2D*> extras2D;
+
+bool IsMainCamera(const orv::Camera& camera) { return Orv::mainCamera.Get() == &camera; }
+
+// `extrasFor`: the camera whose extras follow the lists (null in the depth-only subpass).
+void Draw3DLists(vk::CommandRecorder& rec, size_t index, bool flip, const orv::Camera* extrasFor) {
     for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]})
         for (orv::DrawRecord& record : *list) Draw(rec, *static_cast<orv::IRenderable*>(record.renderable), flip, false);
+    extras3D.clear();
+    if (mainCameraExtras.collect3D != nullptr && extrasFor != nullptr && IsMainCamera(*extrasFor))
+        mainCameraExtras.collect3D(extras3D);
+    for (orv::IRenderable* extra : extras3D) Draw(rec, *extra, flip, false);
     cache.material = nullptr;
 }
 
@@ -362,13 +373,13 @@ void Pass3D(vk::CommandRecorder& rec, orv::Camera& camera, size_t index, VkRende
     BeginPass(rec, camera, pass, pre);
     if (prepass) {
         EnterSubpass(Subpass::DepthOnly);
-        Draw3DLists(rec, index, target.flip);
+        Draw3DLists(rec, index, target.flip, nullptr);
         rec.NextSubpass();
         EnterSubpass(Subpass::EqualDepth);
-        Draw3DLists(rec, index, target.flip);
+        Draw3DLists(rec, index, target.flip, &camera);
     } else {
         EnterSubpass(Subpass::Main);
-        Draw3DLists(rec, index, target.flip);
+        Draw3DLists(rec, index, target.flip, &camera);
     }
     rec.EndRenderPass();
     EnterSubpass(Subpass::Main);
@@ -381,6 +392,9 @@ void Pass2D(vk::CommandRecorder& rec, orv::Camera& camera, size_t index, VkRende
     BeginPass(rec, camera, pass, target);
     for (orv::DrawRecord& record : drawList2D)
         Draw(rec, *static_cast<orv::Renderer2D*>(record.renderable), target.flip, true);
+    extras2D.clear();
+    if (mainCameraExtras.collect2D != nullptr && IsMainCamera(camera)) mainCameraExtras.collect2D(extras2D);
+    for (orv::Renderer2D* extra : extras2D) Draw(rec, *extra, target.flip, true);
     cache.material = nullptr;
     rec.EndRenderPass();
 }

@@ -20,6 +20,7 @@
 
 namespace orv {
 class Camera;
+class IRenderable;
 class Material;
 class Renderer2D;
 class Window;
@@ -38,6 +39,15 @@ extern orv::RenderStats stats;
 /// When set, every draw uses `cullModeOverrideValue` instead of its pipeline's cull mode.
 extern bool cullModeOverride;
 extern uint32_t cullModeOverrideValue;
+
+/// What the main camera (`Orv::mainCamera`) records after its own draw lists, one list per pass:
+/// the debug drawing's lines and cube batches (3D) and labels (2D). Filled by the debug tools
+/// for each pass; no other camera draws them. Null collectors add nothing.
+struct MainCameraExtras {
+    void (*collect3D)(std::vector<orv::IRenderable*>& out) = nullptr;
+    void (*collect2D)(std::vector<orv::Renderer2D*>& out) = nullptr;
+};
+inline MainCameraExtras mainCameraExtras{};
 
 /// The camera buffer (33 slots for the device's alignment) and its CPU copy, and the light-count
 /// table. Needs the device and the memory system.

@@ -132,8 +132,8 @@ void DestroyCameras() {
     }
 }
 
-// The debug module's device-free half: log gates, stopwatch room, the physics' and octrees'
-// debug drawer. The overlay's scene, camera, canvas and font come with the text renderer.
+// The debug tools: log gates, the overlay's scene, camera, canvas and the engine font, the
+// drawing's upload and the physics' and octrees' debug drawer.
 void StartDebugTools() {
     orv::Debug::hooks.deltaTime = &Orv::GetDeltaTime;
     orv::Debug::Init();

@@ -3,16 +3,20 @@
 // across SubmitDraw and ClearDraw, and the physics' and octrees' drawer routed into it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "devtools/DebugDraw.h"
+#include "devtools/DebugOverlay.h"
 #include "physics/DebugDraw.h"
 #include "render/Mesh.h"
 #include "scene/Octree.h"
 #include "tests/render/MeshTestSupport.h"
 #include "tests/scene/CameraSupport.h"
+#include "tests/ui/FontTestSupport.h"
+#include "ui/FontRasterizer.h"
 
 namespace {
 
@@ -203,6 +207,17 @@ TEST_F(DebugDrawTest, TwoHundredFramesWithoutClearDrawRefuseEveryDrawUntilTheNex
     EXPECT_EQ(D().lineIndices, (std::vector<uint32_t>{0, 1}));
 }
 
+TEST_F(DebugDrawTest, APlaceholderCreatesTheDrawingThenFails) {
+    Debug::DestroyDrawing();
+    int anything = 0;
+    try {
+        Debug::DrawPlaceholder(anything);
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "not implemented");
+    }
+    EXPECT_FALSE(Debug::drawing.IsNull());
+}
+
 TEST_F(DebugDrawTest, SubmitDrawHandsTheFrameToTheUploadAndResetsTheColourWhichClearDrawKeeps) {
     static Debug::Drawing* uploaded = nullptr;
     static size_t uploadedLines = 0;
@@ -269,6 +284,62 @@ TEST_F(DebugDrawTest, AnOctreeDrawsItsItemsAndItsLeafBoxesShadedByDepth) {
     }
     EXPECT_EQ(items, 9u);
     EXPECT_EQ(leaves, 8u);
+}
+
+}  // namespace
+
+namespace {
+
+// Labels in a font rasterised on the CPU (its atlas recorded, not created).
+class DebugLabelTest : public DebugDrawTest {
+protected:
+    void SetUp() override {
+        DebugDrawTest::SetUp();
+        fonts.SetUp();
+        const std::vector<uint8_t> bytes = orv::test::ReadBytes(orv::test::kDejaVuSans);
+        Debug::debugFont = sptr<orv::Font*>(new orv::Font(orv::RasterizeFont(bytes.data(), uint32_t(bytes.size()), 40.0f)));
+    }
+    void TearDown() override {
+        Debug::debugFont = {};
+        fonts.TearDown();
+        DebugDrawTest::TearDown();
+    }
+    struct Fonts : orv::test::FontFixture {
+        void SetUp() override { FontFixture::SetUp(); }
+        void TearDown() override { FontFixture::TearDown(); }
+        void TestBody() override {}
+    } fonts;
+};
+
+TEST_F(DebugLabelTest, ALabelStandsOnItsProjectedPointAndLeavesTheScreenBehindTheCamera) {
+    Debug::DrawText("II", Vector3(0, 0, -5), 1.0f);
+    EXPECT_TRUE(D().textVertices.empty()) << "no main camera, no label";
+    UseCamera(Vector3(0, 0, 0));  // looking down -z
+    Debug::SetColor(1, 0, 0, 1);
+    Debug::DrawText("II", Vector3(0, 0, -5), 1.0f);
+    const size_t front = D().textVertices.size();
+    ASSERT_GT(front, 0u);
+    float left = 1e9f, right = -1e9f, bottom = 1e9f;
+    for (const orv::TextVertex& v : D().textVertices) {
+        left = std::min(left, v.position.x), right = std::max(right, v.position.x), bottom = std::min(bottom, v.position.y);
+        EXPECT_EQ(v.color, Color(1, 0, 0, 1)) << "the colour of the call";
+    }
+    // Centred by advance width: the glyphs' side bearings leave the ink slightly off centre.
+    EXPECT_NEAR(left + right, 0.0f, 0.03f) << "centred on the point, which projects to the middle";
+    EXPECT_LT(right - left, 0.2f) << "two narrow glyphs of a 0.2-high line, squeezed by 720 / 1280";
+    EXPECT_GT(bottom, -0.1f) << "standing on the point's height";
+
+    Debug::DrawText("II", Vector3(0, 0, 5), 1.0f);  // behind the camera
+    ASSERT_EQ(D().textVertices.size(), 2 * front);
+    for (size_t i = front; i < D().textVertices.size(); ++i)
+        EXPECT_GT(D().textVertices[i].position.x, 9000.0f) << "pushed off screen";
+    for (uint32_t index : D().textIndices) EXPECT_LT(index, D().textVertices.size());
+    EXPECT_GE(*std::min_element(D().textIndices.begin() + D().textIndices.size() / 2, D().textIndices.end()), front)
+        << "the second label's indices follow the first's vertices";
+
+    Debug::ClearDraw();
+    EXPECT_TRUE(D().textVertices.empty());
+    EXPECT_TRUE(D().textIndices.empty());
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST_F(WatchTest, FramesPerSecondAreFramesOverTheElapsedTimeOfEachInterval) {
     }
 }
 
-TEST_F(WatchTest, InitSetsTheLogGatesFromTheConfiguration) {
+TEST_F(WatchTest, LogSettingsSetTheGatesFromTheConfiguration) {
     struct Case {
         const char* warnings;
         const char* errors;
@@ -216,7 +216,7 @@ TEST_F(WatchTest, InitSetsTheLogGatesFromTheConfiguration) {
         Config::ResetForTests();
         if (std::string(c.warnings) != "null") Config::Set("silenceWarnings", c.warnings);
         Config::Set("silenceErrors", c.errors);
-        Debug::Init();
+        Debug::ApplyLogSettings();
         EXPECT_EQ(orv::AreWarningsEnabled(), c.warningsOn) << c.warnings;
         EXPECT_EQ(orv::AreErrorsEnabled(), c.errorsOn) << c.errors;
     }

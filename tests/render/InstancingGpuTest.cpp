@@ -7,7 +7,6 @@
 
 #include "core/Color.h"
 #include "gpu/PipelineRegistry.h"
-#include "gpu/VertexStructure.h"
 #include "render/InstanceRenderer.h"
 #include "tests/render/FrameGpuFixture.h"
 
@@ -16,25 +15,7 @@ namespace {
 using orv::sptr;
 using rendertest::Rgb;
 
-class InstancingGpuTest : public rendertest::FrameGpuFixture {
-protected:
-    /// The twelve edges of a unit cube as lines, positions only (the instanced line layout).
-    static sptr<orv::Mesh*> WireCube() {
-        static const orv::VertexStructure positions(12, {orv::POSITION_0});
-        float corners[8][3];
-        for (int i = 0; i < 8; ++i)
-            for (int axis = 0; axis < 3; ++axis) corners[i][axis] = (i >> axis) & 1 ? 0.5f : -0.5f;
-        std::vector<uint32_t> edges;
-        for (uint32_t i = 0; i < 8; ++i)
-            for (uint32_t bit = 1; bit < 8; bit <<= 1)
-                if (!(i & bit)) edges.insert(edges.end(), {i, i | bit});
-        sptr<orv::Mesh*> mesh(new orv::Mesh());
-        mesh->CopyCustomVertices(reinterpret_cast<const uint8_t*>(corners), 8, &positions);
-        mesh->CopyIndices(edges.data(), uint32_t(edges.size()));
-        mesh->Apply(true);
-        return mesh;
-    }
-};
+using InstancingGpuTest = rendertest::FrameGpuFixture;
 
 constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlack{0, 0, 0};
 
@@ -42,7 +23,7 @@ TEST_F(InstancingGpuTest, FiveThousandWireCubesTakeOneDrawCallPerDrawInTheirOwnC
     sptr<orv::Camera*> camera = MakeWindowCamera(orv::Color(0, 0, 0, 1));
     sptr<orv::Material*> material(
         new orv::Material("cubes", Graphics::GetPipeline(".engine/debugLine_instanced")));
-    auto cubes = orv::InstanceRenderer::Create(WireCube(), material, true);
+    auto cubes = orv::InstanceRenderer::Create(orv::Mesh::CreateWireCube(), material, true);
     cubes->AddInstancedArrayBuffer("instance_colors");
     ASSERT_EQ(cubes->instancesPerDraw, 1024u);
     // A 100 x 50 wall 60 units in front of the camera: red on the left half, green on the right.

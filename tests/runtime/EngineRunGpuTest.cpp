@@ -2,14 +2,15 @@
 // process started from a folder of its own (the engine's working folder): a test application
 // registers its callbacks and quits after a few frames; fatal errors forced at chosen start-up
 // steps; closing the main or a secondary window; the console's quit path; the physics test
-// scene; a work item's fatal error reaching the main thread. Validation errors in the child are
-// counted and reported on its standard error.
+// scene; a work item's fatal error reaching the main thread; error prints silenced by the
+// config. Validation errors in the child are counted and reported on its standard error.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,7 +22,11 @@
 #include "core/EngineState.h"
 #include "core/Fatal.h"
 #include "core/FrameClock.h"
+#include "core/Log.h"
 #include "core/Task.h"
+#include "devtools/DebugDraw.h"
+#include "devtools/DebugOverlay.h"
+#include "devtools/Watch.h"
 #include "gpu/PipelineRegistry.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
@@ -34,9 +39,12 @@
 #include "runtime/EngineMain.h"
 #include "runtime/EngineSteps.h"
 #include "runtime/WindowCallbacks.h"
+#include "scene/Camera.h"
+#include "scene/Scene.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "ui/FontRasterizer.h"
+#include "ui/FontRenderer.h"
 
 namespace {
 
@@ -119,6 +127,15 @@ void BeforeFirstFrame() {
     Report("built-in meshes: quad " + std::to_string(uploaded(orv::Mesh::GetQuad())) + " cube " +
            std::to_string(uploaded(orv::Mesh::GetCube())));
     Report("font rasterizer " + std::to_string(orv::FontRasterizer::IsInitialised()));
+    if (Is("error-print")) LogError("an error the application printed");
+    // The debug tools' overlay: its scene, its camera sorted after every other, the engine font.
+    const auto debugScene = std::find_if(Orv::scenes.begin(), Orv::scenes.end(),
+                                         [](const orv::Scene* s) { return s->GetName() == "Orv::Debug"; });
+    const bool overlayLast = debugScene != Orv::scenes.end() && orv::Debug::debugCamera &&
+                             orv::Debug::debugCamera->GetScene() == *debugScene &&
+                             orv::Debug::debugCamera->renderOrder == FLT_MAX;
+    Report("debug scene " + std::to_string(debugScene != Orv::scenes.end()) + " overlay camera last " +
+           std::to_string(overlayLast) + " default font " + std::to_string(!orv::FontRenderer::defaultFont.IsNull()));
     if (Is("close-second")) {
         const int index = Graphics::CreateWindow("second", 200, 150, false);
         second = Graphics::windows[index];
@@ -128,6 +145,10 @@ void BeforeFirstFrame() {
 void FrameUpdate() {
     ++frames;
     Report("frame " + std::to_string(frames) + " windows " + std::to_string(Graphics::windows.size()));
+    // Debug drawing and a watched value through every frame step (validation counts them).
+    orv::Debug::DrawLine(orv::Vector3(-1, 0, -5), orv::Vector3(1, 0, -5));
+    orv::Debug::DrawCube(orv::Vector3(0, 0, -5), orv::Vector3(1, 1, 1), orv::Vector3(0, 45, 0));
+    orv::Debug::Watch(frames, "frame");
     if (Is("close-main") && frames == 3) {
         Config::Set("closedAtFrame", "3");
         Orv::WindowCloseCallback(Orv::mainGlfwWindow);  // as GLFW would during the next poll
@@ -193,12 +214,12 @@ class EngineRun : public ::testing::Test {
 protected:
     /// Runs the child application in a fresh folder holding the built resource pack and a
     /// config.ini with validation on and a small window.
-    orv::test::ChildResult Run(const std::string& what, bool withPack = true) {
+    orv::test::ChildResult Run(const std::string& what, bool withPack = true, const std::string& moreConfig = "") {
         std::filesystem::remove(folder / "resources.grov");
         if (withPack)
             std::filesystem::copy_file(std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov",
                                        folder / "resources.grov");
-        orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = 320\nwindowRes_Y = 240\n");
+        orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = 320\nwindowRes_Y = 240\n" + moreConfig);
         return orv::test::RunChild(folder.path, "engine", what);
     }
 
@@ -238,6 +259,7 @@ TEST_F(EngineRun, StartsInOrderRunsFramesAndShutsDown) {
     EXPECT_TRUE(Contains(result.err, "pipelines built 15 globals 16 white texture 1\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "built-in meshes: quad 1 cube 1\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "font rasterizer 1\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "debug scene 1 overlay camera last 1 default font 1\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "meshes after shutdown: quad 0 cube 0\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "frame 5 windows 1\n"));
     EXPECT_FALSE(Contains(result.err, "frame 6"));
@@ -249,6 +271,14 @@ TEST_F(EngineRun, StartsInOrderRunsFramesAndShutsDown) {
     EXPECT_TRUE(Contains(result.out, "Compiled in Game mode! Graphics API: Vulkan 1.1"));
     // The start information asked for no physics: no facade was made or destroyed.
     EXPECT_FALSE(Contains(result.out, "Physics::~Physics()"));
+}
+
+TEST_F(EngineRun, SilenceErrorsInTheConfigSilencesErrorPrints) {
+    for (const bool silenced : {false, true}) {
+        const auto result = Run("error-print", true, silenced ? "silenceErrors = 1\n" : "");
+        ExpectCleanEnd(result);
+        EXPECT_EQ(Contains(result.out, "an error the application printed"), !silenced) << result.out;
+    }
 }
 
 TEST_F(EngineRun, FailureAtAStartUpStepLeavesACrashLogEndingAtItsCheckpoint) {
