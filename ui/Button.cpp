@@ -49,7 +49,9 @@ void Button::OnAttach() {
     sptr<Material*> material(new Material(Graphics::GetPipeline("Zandrel/UI_Button")));
     renderer->SetMaterial(material);
     renderer->SetMesh(Mesh::CreateQuad(true));
-    material->SetBuffer("ButtonUBO", ubo.GetBuffer());
+    // Before the device is up the block has no buffer yet: the zero buffer stands in until the
+    // first update creates it.
+    material->SetBuffer("ButtonUBO", ubo.GetBuffer()->IsNull() ? nullptr : ubo.GetBuffer());
     material->SetPushConstantColor("color", Color(1.0f, 0.3f, 0.3f, 1.0f));
     material->SetPushConstantFloat("edgeThickness", 0.2f);
     layoutDirty = true;
@@ -82,7 +84,11 @@ void Button::Update() {
     const float ratio = transform.reservedFactor;
     if (layoutDirty || ratio != ubo.data.ratio.value) {
         ubo.data = Layout(edgeSize, ratio);
+        // Attached before the device was up, the material was given a buffer not yet made:
+        // bind it again once the upload has created it.
+        const bool created = ubo.GetBuffer()->IsNull();
         ubo.Upload();
+        if (created) material->SetBuffer("ButtonUBO", ubo.GetBuffer());
         layoutDirty = false;
     }
 

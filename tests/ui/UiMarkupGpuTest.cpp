@@ -22,6 +22,7 @@
 #include "ui/Font.h"
 #include "ui/FontRasterizer.h"
 #include "ui/FontRenderer.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/UI.h"
 
 namespace orv::test {
@@ -43,13 +44,6 @@ std::string TwoColourPng() {
     const RawImage image(2, 1, true, pixels);
     const std::vector<uint8_t> bytes = Png::Encode(image, true);
     return std::string(bytes.begin(), bytes.end());
-}
-
-std::vector<std::string> Errors() {
-    const auto history = Debug::CopyErrorHistory();
-    std::vector<std::string> out;
-    for (uint32_t i = 0; i < history.Count(); ++i) out.push_back(history.At(i));
-    return out;
 }
 
 class UiMarkupGpuTest : public rendertest::FrameGpuFixture {

@@ -6,17 +6,13 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/UI.h"
 
 namespace orv {
 namespace {
 
-std::vector<std::string> Errors() {
-    const auto history = Debug::CopyErrorHistory();
-    std::vector<std::string> out;
-    for (uint32_t i = 0; i < history.Count(); ++i) out.push_back(history.At(i));
-    return out;
-}
+using test::Errors;
 
 class UiMarkupTest : public ::testing::Test {
 protected:
