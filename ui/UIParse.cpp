@@ -2,6 +2,7 @@
 // element settings.
 #include <algorithm>
 #include <sstream>
+#include <string_view>
 
 #include "core/Log.h"
 #include "core/Split.h"
@@ -15,33 +16,40 @@ namespace {
 const std::string kNullElement = "reading value(s) into element which is null.";
 
 /// Header line: trimmed, it begins with "[", holds a "]" and its first "{" is its last character.
-bool IsHeader(const std::string& line) {
-    const std::string trimmed = StringUtil::Trim(line);
-    if (trimmed.empty() || trimmed.front() != '[' || trimmed.find(']') == std::string::npos) return false;
+bool IsHeader(std::string_view line) {
+    const std::string_view trimmed = StringUtil::TrimView(line);
+    if (trimmed.empty() || trimmed.front() != '[' || trimmed.find(']') == std::string_view::npos) return false;
     return trimmed.find('{') == trimmed.size() - 1;
 }
 
 /// Classifies one line; false with `detail` set on a syntax error.
-bool ClassifyLine(const std::string& text, UI::Line& line, std::string& detail) {
+bool ClassifyLine(std::string_view text, UI::Line& line, std::string& detail) {
+    line = UI::Line{};
     if (IsHeader(text)) {
         line.parts[0].key = text;
         line.partCount = 1;
         return true;
     }
-    const std::vector<std::string> pieces = UI::Split(text, ':');
-    if (pieces.size() >= 3) {
-        detail = "unexpected ':'.";
-        return false;
+    // The pieces at ':' as delimited reads give them: a final ':' yields no empty piece.
+    std::string_view pieces[2];
+    SplitCursor cursor(text, ':');
+    std::string_view piece;
+    while (cursor.Next(piece)) {
+        if (line.partCount == 2) {
+            detail = "unexpected ':'.";
+            return false;
+        }
+        pieces[line.partCount++] = piece;
     }
-    line.partCount = uint8_t(pieces.size());
-    for (size_t j = 0; j < pieces.size(); ++j) line.parts[j].key = StringUtil::Trim(pieces[j]);
-    if (pieces.size() == 2) {
+    for (uint8_t j = 0; j < line.partCount; ++j) line.parts[j].key = StringUtil::TrimView(pieces[j]);
+    if (line.partCount == 2) {
         const std::string& valueText = line.parts[1].key;
+        std::vector<std::string>& values = line.parts[1].values;
         if (line.parts[0].key == "text") {
-            line.parts[1].values.push_back(valueText);
+            values.push_back(valueText);
         } else {
-            for (const std::string& value : UI::Split(valueText, ','))
-                line.parts[1].values.push_back(StringUtil::Trim(value));
+            SplitCursor commas(valueText, ',');
+            while (commas.Next(piece)) values.emplace_back(StringUtil::TrimView(piece));
         }
     }
     return true;
@@ -218,21 +226,24 @@ bool ReadProperty(const UI::Property& property, bool panel, UI::ElementSettings&
 }  // namespace
 
 std::vector<UI::Node> UI::Parse(const std::string& text) {
-    const std::vector<std::string> texts = Split(text, '\n');
-    std::vector<Line> lines(texts.size());
-    std::string detail;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (!ClassifyLine(texts[i], lines[i], detail)) {
-            LogParseFailure(i, detail);
-            return {};
-        }
-    }
+    // One walk over the lines. A classification error anywhere wins over a structure error on
+    // an earlier line, so after a structure error the rest is still classified.
     Structure structure;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (!structure.Read(lines[i], int(i), detail)) {
+    Line line;
+    std::string detail, structureDetail;
+    long structureError = -1;
+    SplitCursor lines(text, '\n');
+    std::string_view lineText;
+    for (size_t i = 0; lines.Next(lineText); ++i) {
+        if (!ClassifyLine(lineText, line, detail)) {
             LogParseFailure(i, detail);
             return {};
         }
+        if (structureError < 0 && !structure.Read(line, int(i), structureDetail)) structureError = long(i);
+    }
+    if (structureError >= 0) {
+        LogParseFailure(size_t(structureError), structureDetail);
+        return {};
     }
     return std::move(structure.nodes);
 }

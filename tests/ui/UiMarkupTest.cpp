@@ -40,6 +40,8 @@ TEST_F(UiMarkupTest, SyntaxErrorsLogTheLineAndBuildNothing) {
         {"[panel: a]{\n: 1, 2\n}", prefix + "1): left of ':' blank."},
         {"\npos: 1, 2\n[panel: a]{\n}", prefix + "1): reading value(s) into element which is null."},
         {"[panel: a]{\n}\nscale", prefix + "2): reading value(s) into element which is null."},
+        // A malformed line anywhere is reported before a misplaced one earlier.
+        {"pos: 1\n[panel: a]{\ntext: a: b\n}", prefix + "2): unexpected ':'."},
         // A colon past the last "]" leaves no name.
         {"[panel] a: {", prefix + "0): object '[panel] a: {' has no name.  ex. '[panel: myPanel]{' ."},
     };
