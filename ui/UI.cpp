@@ -74,6 +74,8 @@ sptr<Object2D*> UI::BuildPanel(std::vector<Node>& nodes, int index) {
         TextureSettings textureSettings;
         textureSettings.addressModeU = 2;  // clamp to edge: no bleeding from the far side
         textureSettings.addressModeV = 2;
+        // Anisotropic sampling blends texels even under a nearest filter: "point" must stay sharp.
+        if (settings->filter == 0) textureSettings.anisotropy = 0;
         if (sptr<Texture*> texture = Resources::LoadTexture(settings->image, settings->filter, &textureSettings))
             material->SetTexture("mainTex", texture, true);
     }

@@ -110,6 +110,7 @@ TEST_F(UiMarkupGpuTest, PanelsAndTextsAreDrawnWhereTheMarkupPutsThem) {
     EXPECT_TRUE(Near(PixelIn(frame, panel, -0.3f, -0.3f), kLeft)) << "the picture's left half";
     EXPECT_TRUE(Near(PixelIn(frame, panel, 0.3f, -0.3f), kRight)) << "the picture's right half";
     EXPECT_TRUE(Near(PixelIn(frame, panel, 0.0f, 0.7f), {0, 0, 0})) << "above the panel";
+    EXPECT_TRUE(Near(PixelIn(frame, panel, -0.08f, -0.3f), kLeft)) << "point filtering: no blend near the middle";
     // The nested panel (white: no image) sits at its local position inside the frame.
     const Vector2 innerCentre = inner->GetTransform2D().GetNormalizedPosition();
     EXPECT_NEAR(innerCentre.x, -0.4f + 0.2f * 1.2f, 1e-4f);
