@@ -14,12 +14,14 @@ std::string Fixed6(float value) {
 }
 }  // namespace
 
-std::string Trim(const std::string& text) {
-    size_t first = text.find_first_not_of(kWhitespace);
-    if (first == std::string::npos) return std::string();
-    size_t last = text.find_last_not_of(kWhitespace);
+std::string_view TrimView(std::string_view text) {
+    const size_t first = text.find_first_not_of(kWhitespace);
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(kWhitespace);
     return text.substr(first, last - first + 1);
 }
+
+std::string Trim(const std::string& text) { return std::string(TrimView(text)); }
 
 std::string ToLower(const std::string& text) {
     std::string out = text;

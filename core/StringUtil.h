@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Color.h"
@@ -9,6 +10,8 @@ namespace orv::StringUtil {
 
 /// Copy without leading and trailing " \t\n\r\f\v".
 std::string Trim(const std::string& text);
+/// The same as a view into `text`.
+std::string_view TrimView(std::string_view text);
 /// Copy with ASCII "A".."Z" lowered; every other byte (UTF-8 included) unchanged.
 std::string ToLower(const std::string& text);
 /// True for the lower-cased texts "1", "on", "true", "t", "tr", "tru", "y", "ye", "yes"; no trimming.

@@ -66,4 +66,12 @@ constexpr bool EdgeUnderCapture(InputEdge edge, bool captured, bool capturedLast
     return false;
 }
 
+/// The answer for one key or button state byte (KeyStateBit) under the capture rule.
+constexpr bool StateByteEdge(uint8_t byte, InputEdge edge, bool captured, bool capturedLastFrame) {
+    const bool down = byte & KeyState_Down;
+    const bool pressed = down && !(byte & KeyState_WasDown);
+    const bool released = byte & KeyState_Released;
+    return EdgeUnderCapture(edge, captured, capturedLastFrame, down, pressed, released);
+}
+
 }  // namespace orv

@@ -40,6 +40,7 @@
 #include "scene/Canvas.h"
 #include "scene/FactoryHub.h"
 #include "scene/Scene.h"
+#include "ui/Button.h"
 #include "ui/FontRasterizer.h"
 
 namespace EngineMain {
@@ -190,7 +191,10 @@ void RunStep(Step step, int argument) {
         case Step::CanvasInit: orv::Canvas::Init(); return;
         case Step::TaskInit: orv::Task::Init(); return;
         case Step::FactoryHubInit: orv::FactoryHub::Init(); return;
-        case Step::FontRasterizerInit: orv::FontRasterizer::Init(); return;
+        case Step::FontRasterizerInit:
+            orv::FontRasterizer::Init();
+            orv::ui::Button::deltaTime = &Orv::GetDeltaTime;  // the buttons' hover easing
+            return;
         case Step::TextureInit: orv::Texture::Init(); return;
         case Step::MeshInit: orv::Mesh::Init(); return;
         case Step::MaterialInit: orv::Material::Init(); return;

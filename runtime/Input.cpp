@@ -38,11 +38,8 @@ bool Query(std::span<const uint8_t> bytes, int index, int id, InputEdge edge, bo
     const InputState* state = StateOf(id);
     if (!state || index < 0 || index >= static_cast<int>(bytes.size())) return false;
     const uint8_t byte = bytes[index];
-    const bool down = byte & orv::KeyState_Down;
-    const bool pressed = down && !(byte & orv::KeyState_WasDown);
-    const bool released = byte & orv::KeyState_Released;
-    if (raw) return orv::EdgeUnderCapture(edge, false, false, down, pressed, released);
-    return orv::EdgeUnderCapture(edge, state->captured, state->capturedLastFrame, down, pressed, released);
+    if (raw) return orv::StateByteEdge(byte, edge, false, false);
+    return orv::StateByteEdge(byte, edge, state->captured, state->capturedLastFrame);
 }
 
 std::span<const uint8_t> KeysOf(int id) {
