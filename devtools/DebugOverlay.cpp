@@ -141,6 +141,15 @@ void UpdateFpsStats() {
 
 float GetFPS() { return fps; }
 
+void SetFont(sptr<Font*> font) {
+    const Font& source = *font;  // an empty handle is fatal, as every dereference
+    if (debugFont.IsNull()) {
+        LogError("Debug::SetFont() has no debug font to copy into (it did not load).");
+        return;
+    }
+    *debugFont = source;
+}
+
 void SetFpsInterval(float seconds) {
     // Also refuses NaN. An interval of 0 would end on a frame of zero time and divide by it.
     if (!(seconds > 0.0f)) {

@@ -81,5 +81,9 @@ float GetFPS();
 void SetFpsInterval(float seconds);
 /// The overlay's text: "<c(.4, 1, .5, .8)>", then "[i : name] value" per entry, each line ended.
 std::string BuildOverlayText();
+/// Copies `font` into the debug font object (glyphs and metrics copied, atlas shared), so every
+/// holder of the debug font's handle sees the new glyphs. An empty `font` is fatal; without a
+/// debug font (it did not load) the copy is refused with an error. Main thread.
+void SetFont(sptr<Font*> font);
 
 }  // namespace orv::Debug

@@ -142,6 +142,18 @@ TEST_F(DebugDrawGpuTest, InitMakesTheOverlayScene) {
     EXPECT_EQ(Orv::mainCamera, camera) << "the overlay camera is not the main camera";
 }
 
+TEST_F(DebugDrawGpuTest, SetFontCopiesIntoTheObjectEveryHolderShares) {
+    ASSERT_TRUE(orv::Debug::debugFont);
+    orv::Font* shared = orv::Debug::debugFont.Get();
+    orv::sptr<orv::Font*> other(new orv::Font(*shared));
+    other->lineHeight = shared->lineHeight * 2.0f;
+    orv::Debug::SetFont(other);
+    EXPECT_EQ(orv::Debug::debugFont.Get(), shared) << "the same object, so the default font's holders follow";
+    EXPECT_EQ(orv::FontRenderer::defaultFont.Get(), shared);
+    EXPECT_EQ(shared->lineHeight, other->lineHeight);
+    EXPECT_EQ(shared->atlas.Get(), other->atlas.Get()) << "the atlas is shared, not copied";
+}
+
 TEST_F(DebugDrawGpuTest, LinesCubesAndSpheresLandOnTheirPixelsAndLeaveAfterClearDraw) {
     const Vector3 lineMiddle(0, 1.5f, -10), cubeTopFront(0, -0.5f, -9), sphereTop(-4, -0.5f, -10);
     const std::vector<uint8_t> drawn = Frame("debugdraw-shapes", [] {
