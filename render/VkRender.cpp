@@ -146,7 +146,7 @@ void ReserveDrawLists(std::vector<orv::DrawList>& lists, size_t count) {
     constexpr size_t kReservedRecords = 10000;
     if (lists.size() < count) lists.resize(count);
     for (orv::DrawList& list : lists)
-        if (list.capacity() < kReservedRecords) list.reserve(kReservedRecords);
+        if (list.records.capacity() < kReservedRecords) list.records.reserve(kReservedRecords);
 }
 
 // ---- one draw ---------------------------------------------------------------------------
@@ -284,10 +284,11 @@ constexpr VkPipelineStageFlags kShaderStages = VK_PIPELINE_STAGE_VERTEX_SHADER_B
 void UploadDrawLights(vk::CommandRecorder& rec, size_t index) {
     bool anyCopy = false;
     for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]}) {
-        for (orv::DrawRecord& record : *list) {
+        for (orv::DrawRecord& record : list->records) {
             auto& r = *static_cast<orv::IRenderable*>(record.renderable);
-            const uint32_t n = record.lights.count;
-            record.lights.count = 0;
+            const uint32_t n = record.lightCount;
+            const std::span<const orv::DrawLight> lights = list->LightsOf(record);
+            record.lightCount = 0;
             if (r.lightingSlot < 0 || !Graphics::lightingPool.GetEntry(uint32_t(r.lightingSlot))) continue;
             if (n > orv::kMaxDrawLights)
                 FatalError("Attempted to buffer '" + std::to_string(n) + "' lights in one draw, the max is '" +
@@ -309,7 +310,7 @@ void UploadDrawLights(vk::CommandRecorder& rec, size_t index) {
             }
             for (uint32_t i = 0; i < n; ++i) {
                 const VkBufferCopy copy{0, 16 + 64ull * i, 64};
-                rec.CopyBuffer(record.lights.entries[i].light->buffer.Handle(), target, copy);
+                rec.CopyBuffer(lights[i].light->buffer.Handle(), target, copy);
             }
         }
     }
@@ -348,7 +349,7 @@ void EnterSubpass(Subpass kind) {
 
 void Draw3DLists(vk::CommandRecorder& rec, size_t index, bool flip) {
     for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]})
-        for (orv::DrawRecord& record : *list) Draw(rec, *static_cast<orv::IRenderable*>(record.renderable), flip, false);
+        for (orv::DrawRecord& record : list->records) Draw(rec, *static_cast<orv::IRenderable*>(record.renderable), flip, false);
     cache.material = nullptr;
 }
 
@@ -376,10 +377,10 @@ void Pass3D(vk::CommandRecorder& rec, orv::Camera& camera, size_t index, VkRende
 
 void Pass2D(vk::CommandRecorder& rec, orv::Camera& camera, size_t index, VkRenderPass pass, const CameraTarget& target) {
     SetCameraSlot(index, 1);
-    drawList2D.clear();
+    drawList2D.Clear();
     if (camera.GetScene() != nullptr) orv::Gather2DDrawList(*camera.GetScene(), camera, cullingEnabled, drawList2D);
     BeginPass(rec, camera, pass, target);
-    for (orv::DrawRecord& record : drawList2D)
+    for (orv::DrawRecord& record : drawList2D.records)
         Draw(rec, *static_cast<orv::Renderer2D*>(record.renderable), target.flip, true);
     cache.material = nullptr;
     rec.EndRenderPass();
