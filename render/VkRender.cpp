@@ -180,15 +180,26 @@ VkDescriptorSet RecordSet(void* record) {
     return record != nullptr ? static_cast<vk::DescriptorSetRecord*>(record)->set : VK_NULL_HANDLE;
 }
 
+// The dynamic offsets of a bind: every dynamic binding is ORV_CAMERA at the pass's offset, so
+// all entries are equal and are refilled only when the offset changes, not on every draw.
+const uint32_t* CameraOffsets() {
+    static std::array<uint32_t, orv::Material::kMaxSets> offsets{};
+    if (offsets[0] != cameraOffset) offsets.fill(cameraOffset);
+    return offsets.data();
+}
+
 // The material's sets with the transform, camera, misc and lighting sets put in; bound only
 // when they differ from what the command buffer holds.
 void BindDescriptors(vk::CommandRecorder& rec, const orv::IRenderable& r, orv::Material& m, const orv::Pipeline& p,
                      bool is2D) {
     const uint32_t count = static_cast<uint32_t>(m.sets.size());
     if (count == 0) return;
-    std::array<VkDescriptorSet, orv::Material::kMaxSets> sets{};
-    for (uint32_t i = 0; i < count; ++i) sets[i] = m.sets[i].handle.Get();
     orv::Pipeline& pipeline = const_cast<orv::Pipeline&>(p);
+    // Only the entries the bind reads are written (this runs once per draw): the material's,
+    // and empty ones up to the pipeline's count should the material hold fewer.
+    std::array<VkDescriptorSet, orv::Material::kMaxSets> sets;
+    for (uint32_t i = 0; i < count; ++i) sets[i] = m.sets[i].handle.Get();
+    for (uint32_t i = count; i < pipeline.setCount; ++i) sets[i] = VK_NULL_HANDLE;
     const auto put = [&](const orv::ReservedBinding& binding, VkDescriptorSet set) {
         if (binding.setIndex < count && set != VK_NULL_HANDLE) sets[binding.setIndex] = set;
     };
@@ -208,8 +219,10 @@ void BindDescriptors(vk::CommandRecorder& rec, const orv::IRenderable& r, orv::M
     put(pipeline.GetBlitBinding(), blitSet);
     // Without a lighting slot (lighting off at creation) the pipeline's own set, on the zero
     // buffer, stands in: the shader still reads a whole ORV_LIGHTING block.
-    const VkDescriptorSet lighting = is2D ? VK_NULL_HANDLE : RecordSet(r.lightingSet);
-    put(pipeline.GetLightingBinding(), lighting != VK_NULL_HANDLE ? lighting : ownSet(pipeline.GetLightingBinding()));
+    if (pipeline.GetLightingBinding().setIndex < count) {
+        const VkDescriptorSet lighting = is2D ? VK_NULL_HANDLE : RecordSet(r.lightingSet);
+        put(pipeline.GetLightingBinding(), lighting != VK_NULL_HANDLE ? lighting : ownSet(pipeline.GetLightingBinding()));
+    }
     // Once bound in a camera pass, set 0 (ORV_CAMERA at the pass's offset) stays: only the
     // sets after it follow the material.
     const bool bound = cache.descriptorsBound && !cache.forceRebind && cache.setCount == count;
@@ -217,10 +230,8 @@ void BindDescriptors(vk::CommandRecorder& rec, const orv::IRenderable& r, orv::M
     if (bound && (count < 2 || std::memcmp(sets.data() + 1, cache.sets.data() + 1,
                                            (count - 1) * sizeof(VkDescriptorSet)) == 0))
         return;
-    std::array<uint32_t, orv::Material::kMaxSets> offsets;
-    offsets.fill(cameraOffset);
-    pipeline.BindDescriptorSets(rec, sets.data(), offsets.data(), from);
-    std::copy(sets.begin() + from, sets.end(), cache.sets.begin() + from);
+    pipeline.BindDescriptorSets(rec, sets.data(), CameraOffsets(), from);
+    std::copy(sets.begin() + from, sets.begin() + count, cache.sets.begin() + from);
     cache.setCount = count;
     cache.descriptorsBound = true;
 }
