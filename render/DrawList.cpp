@@ -45,16 +45,19 @@ const Material* MaterialOf(const IRenderable& renderable) {
     return material != nullptr ? material : IRenderable::errorMaterial;
 }
 
-// Offers one candidate light to a record: appended while room is left, else it displaces the
-// farthest entry when that one is farther (and not a directional light at distance 0).
-void OfferLight(DrawLights& lights, Light* light, float distanceSquared) {
-    if (lights.count < kMaxDrawLights) {
-        lights.entries[lights.count++] = {light, distanceSquared};
+// Offers one candidate light to `record`, whose run is the tail of `lights`: appended while room
+// is left, else it displaces the farthest entry when that one is farther (and not a directional
+// light at distance 0).
+void OfferLight(std::vector<DrawLight>& lights, DrawRecord& record, Light* light, float distanceSquared) {
+    if (record.lightCount < kMaxDrawLights) {
+        lights.push_back({light, distanceSquared});
+        ++record.lightCount;
         return;
     }
-    DrawLights::Entry* farthest = &lights.entries[0];
-    for (DrawLights::Entry& entry : lights.entries)
-        if (entry.distanceSquared > farthest->distanceSquared) farthest = &entry;
+    const auto run = lights.begin() + record.firstLight;
+    const auto farthest = std::max_element(run, run + record.lightCount, [](const DrawLight& a, const DrawLight& b) {
+        return a.distanceSquared < b.distanceSquared;
+    });
     if (farthest->distanceSquared > distanceSquared && farthest->distanceSquared > 0.0f)
         *farthest = {light, distanceSquared};
 }
@@ -113,8 +116,8 @@ bool IsRenderer2DCulled(const Renderer2D& renderer, const Camera& camera, bool c
 
 void BuildDrawLists(const std::vector<IRenderable*>& renderables, const Camera& camera, bool culling, bool lighting,
                     DrawList& opaque, DrawList& transparent) {
-    opaque.clear();
-    transparent.clear();
+    opaque.Clear();
+    transparent.Clear();
     for (IRenderable* renderable : renderables) {
         if (renderable == nullptr) continue;
         if (renderable->kind == IRenderable::kKind3D ? IsCulled(*renderable, camera, culling)
@@ -126,7 +129,7 @@ void BuildDrawLists(const std::vector<IRenderable*>& renderables, const Camera& 
         DrawRecord record;
         record.renderable = renderable;
         record.lit = lighting;
-        (material->pipeline->blending ? transparent : opaque).push_back(record);
+        (material->pipeline->blending ? transparent : opaque).records.push_back(record);
     }
     if (lighting) {
         AssignLights(opaque);
@@ -136,7 +139,10 @@ void BuildDrawLists(const std::vector<IRenderable*>& renderables, const Camera& 
 }
 
 void AssignLights(DrawList& list) {
-    for (DrawRecord& record : list) {
+    list.lights.clear();
+    for (DrawRecord& record : list.records) {
+        record.firstLight = static_cast<uint32_t>(list.lights.size());
+        record.lightCount = 0;
         const IRenderable& renderable = *static_cast<IRenderable*>(record.renderable);
         Scene* scene = renderable.scene;
         if (scene == nullptr || renderable.transform == nullptr) continue;
@@ -148,11 +154,11 @@ void AssignLights(DrawList& list) {
         const float radius = renderable.kind == IRenderable::kKindInstanceBatch ? FLT_MAX
                                                                               : scene->largestLightRange + bounds.radius;
         for (const auto& found : scene->lightIndex.FindInRadiusCoupledWithDistance(centre, radius))
-            if ((mask & found.value->layerMask) != 0) OfferLight(record.lights, found.value, found.distanceSquared);
+            if ((mask & found.value->layerMask) != 0) OfferLight(list.lights, record, found.value, found.distanceSquared);
         for (const sptr<Light*>& handle : scene->lights) {
             Light* light = handle.Get();
             if (light != nullptr && light->type == Light::kDirectional && (mask & light->layerMask) != 0)
-                OfferLight(record.lights, light, 0.0f);
+                OfferLight(list.lights, record, light, 0.0f);
         }
     }
 }
@@ -160,7 +166,7 @@ void AssignLights(DrawList& list) {
 void ComputeSortKeys(const Camera& camera, DrawList& list) {
     const Vector3 eye = camera.GetTransform().GetPosition();
     const Vector3 back = -camera.GetTransform().GetForward();
-    for (DrawRecord& record : list) {
+    for (DrawRecord& record : list.records) {
         const Transform* transform = static_cast<IRenderable*>(record.renderable)->transform;
         const Vector3 p = transform != nullptr ? transform->GetPosition() : Vector3{};
         switch (camera.transparentSortMode) {
@@ -170,7 +176,8 @@ void ComputeSortKeys(const Camera& camera, DrawList& list) {
             default: break;
         }
     }
-    std::sort(list.begin(), list.end(), [](const DrawRecord& a, const DrawRecord& b) { return a.sortKey > b.sortKey; });
+    std::sort(list.records.begin(), list.records.end(),
+              [](const DrawRecord& a, const DrawRecord& b) { return a.sortKey > b.sortKey; });
 }
 
 void SortDrawList(DrawList& list, bool is2D) {
@@ -178,7 +185,7 @@ void SortDrawList(DrawList& list, bool is2D) {
         return is2D ? static_cast<const Renderer2D*>(record.renderable)->depth
                     : static_cast<const IRenderable*>(record.renderable)->depth;
     };
-    std::stable_sort(list.begin(), list.end(),
+    std::stable_sort(list.records.begin(), list.records.end(),
                      [&](const DrawRecord& a, const DrawRecord& b) { return orderOf(a) < orderOf(b); });
 }
 
@@ -191,7 +198,7 @@ void GatherSceneCanvases(Scene& scene) {
 }
 
 void Gather2DDrawList(Scene& scene, const Camera& camera, bool culling, DrawList& out) {
-    out.clear();
+    out.Clear();
     for (Canvas* canvas : scene.canvasDrawOrder) {
         if (!canvas->IsVisible() || canvas->camera.Get() != &camera) continue;
         canvas->objectDrawOrder.resize(canvas->objects.size());
@@ -202,7 +209,7 @@ void Gather2DDrawList(Scene& scene, const Camera& camera, bool culling, DrawList
         for (Object2D* object : canvas->objectDrawOrder)
             for (Renderer2D* renderer : object->renderers2D)
                 if (!IsRenderer2DCulled(*renderer, camera, culling, canvas->exemptFromCulling))
-                    out.push_back(DrawRecord{renderer, false, 0.0f, {}});
+                    out.records.push_back(DrawRecord{renderer});
     }
     SortDrawList(out, true);
 }

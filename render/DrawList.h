@@ -4,6 +4,7 @@
 // call is made here, so all of it runs (and is tested) without a device. Main thread only.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace orv {
@@ -20,24 +21,39 @@ constexpr uint32_t kMaxFrameCameras = 16;
 /// Most lights one draw receives (the ORV_LIGHTING array length).
 constexpr uint32_t kMaxDrawLights = 64;
 
-/// The lights one draw receives, nearest kept first when more are in range.
-struct DrawLights {
-    uint8_t count = 0;  ///< 0..kMaxDrawLights
-    struct Entry {
-        Light* light = nullptr;
-        float distanceSquared = 0.0f;  ///< world units squared; 0 for directional lights
-    } entries[kMaxDrawLights];
+/// One light a draw receives.
+struct DrawLight {
+    Light* light = nullptr;
+    float distanceSquared = 0.0f;  ///< world units squared; 0 for directional lights
 };
 
-/// One entry of a draw list, copied by value.
+/// One entry of a draw list, copied by value. Its lights live in the list's `lights`, so the
+/// record stays small for the sorts and the recording walk (24 bytes, not the 1 KB of 64 lights).
 struct DrawRecord {
     /// The IRenderable (3D lists) or the Renderer2D (2D list) drawn.
     void* renderable = nullptr;
-    bool lit = false;       ///< lighting was on when the record was built
-    float sortKey = 0.0f;   ///< set by ComputeSortKeys
-    DrawLights lights;
+    bool lit = false;         ///< lighting was on when the record was built
+    uint8_t lightCount = 0;   ///< 0..kMaxDrawLights, nearest kept when more are in range
+    float sortKey = 0.0f;     ///< set by ComputeSortKeys
+    uint32_t firstLight = 0;  ///< index of the record's first light in its list's `lights`
 };
-using DrawList = std::vector<DrawRecord>;
+
+/// One camera's records and, beside them, the lights they receive: a record's lights are the
+/// `lightCount` entries of `lights` from its `firstLight`, which stay put when records are sorted.
+struct DrawList {
+    std::vector<DrawRecord> records;
+    std::vector<DrawLight> lights;
+
+    /// The lights of `record`, a record of this list.
+    std::span<const DrawLight> LightsOf(const DrawRecord& record) const {
+        return {lights.data() + record.firstLight, record.lightCount};
+    }
+    /// Empties both arrays, keeping their capacity for the next frame.
+    void Clear() {
+        records.clear();
+        lights.clear();
+    }
+};
 
 /// This frame's counters; overlays label them "draw calls", "vertices" and "Render Time (ms)".
 struct RenderStats {
@@ -98,8 +114,9 @@ bool IsRenderer2DCulled(const Renderer2D& renderer, const Camera& camera, bool c
 /// pipeline blends; with `lighting`, assigns lights; then sorts keys of the transparent list.
 void BuildDrawLists(const std::vector<IRenderable*>& renderables, const Camera& camera, bool culling, bool lighting,
                     DrawList& opaque, DrawList& transparent);
-/// Fills each record's lights: positional lights in range from the scene's light index, then
-/// every directional light at distance 0; layer masks must meet; past 64 the farthest goes.
+/// Refills the list's lights, each record's run in record order: positional lights in range
+/// from the scene's light index, then every directional light at distance 0; layer masks must
+/// meet; past 64 the farthest goes.
 void AssignLights(DrawList& list);
 /// Sort keys by the camera's transparent sort mode (0 squared distance, 1 world z, 2 depth
 /// along the view; others leave 0), then sorted by key, largest first.

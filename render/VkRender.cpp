@@ -146,7 +146,7 @@ void ReserveDrawLists(std::vector<orv::DrawList>& lists, size_t count) {
     constexpr size_t kReservedRecords = 10000;
     if (lists.size() < count) lists.resize(count);
     for (orv::DrawList& list : lists)
-        if (list.capacity() < kReservedRecords) list.reserve(kReservedRecords);
+        if (list.records.capacity() < kReservedRecords) list.records.reserve(kReservedRecords);
 }
 
 // ---- one draw ---------------------------------------------------------------------------
@@ -180,15 +180,26 @@ VkDescriptorSet RecordSet(void* record) {
     return record != nullptr ? static_cast<vk::DescriptorSetRecord*>(record)->set : VK_NULL_HANDLE;
 }
 
+// The dynamic offsets of a bind: every dynamic binding is ORV_CAMERA at the pass's offset, so
+// all entries are equal and are refilled only when the offset changes, not on every draw.
+const uint32_t* CameraOffsets() {
+    static std::array<uint32_t, orv::Material::kMaxSets> offsets{};
+    if (offsets[0] != cameraOffset) offsets.fill(cameraOffset);
+    return offsets.data();
+}
+
 // The material's sets with the transform, camera, misc and lighting sets put in; bound only
 // when they differ from what the command buffer holds.
 void BindDescriptors(vk::CommandRecorder& rec, const orv::IRenderable& r, orv::Material& m, const orv::Pipeline& p,
                      bool is2D) {
     const uint32_t count = static_cast<uint32_t>(m.sets.size());
     if (count == 0) return;
-    std::array<VkDescriptorSet, orv::Material::kMaxSets> sets{};
-    for (uint32_t i = 0; i < count; ++i) sets[i] = m.sets[i].handle.Get();
     orv::Pipeline& pipeline = const_cast<orv::Pipeline&>(p);
+    // Only the entries the bind reads are written (this runs once per draw): the material's,
+    // and empty ones up to the pipeline's count should the material hold fewer.
+    std::array<VkDescriptorSet, orv::Material::kMaxSets> sets;
+    for (uint32_t i = 0; i < count; ++i) sets[i] = m.sets[i].handle.Get();
+    for (uint32_t i = count; i < pipeline.setCount; ++i) sets[i] = VK_NULL_HANDLE;
     const auto put = [&](const orv::ReservedBinding& binding, VkDescriptorSet set) {
         if (binding.setIndex < count && set != VK_NULL_HANDLE) sets[binding.setIndex] = set;
     };
@@ -208,8 +219,10 @@ void BindDescriptors(vk::CommandRecorder& rec, const orv::IRenderable& r, orv::M
     put(pipeline.GetBlitBinding(), blitSet);
     // Without a lighting slot (lighting off at creation) the pipeline's own set, on the zero
     // buffer, stands in: the shader still reads a whole ORV_LIGHTING block.
-    const VkDescriptorSet lighting = is2D ? VK_NULL_HANDLE : RecordSet(r.lightingSet);
-    put(pipeline.GetLightingBinding(), lighting != VK_NULL_HANDLE ? lighting : ownSet(pipeline.GetLightingBinding()));
+    if (pipeline.GetLightingBinding().setIndex < count) {
+        const VkDescriptorSet lighting = is2D ? VK_NULL_HANDLE : RecordSet(r.lightingSet);
+        put(pipeline.GetLightingBinding(), lighting != VK_NULL_HANDLE ? lighting : ownSet(pipeline.GetLightingBinding()));
+    }
     // Once bound in a camera pass, set 0 (ORV_CAMERA at the pass's offset) stays: only the
     // sets after it follow the material.
     const bool bound = cache.descriptorsBound && !cache.forceRebind && cache.setCount == count;
@@ -217,10 +230,8 @@ void BindDescriptors(vk::CommandRecorder& rec, const orv::IRenderable& r, orv::M
     if (bound && (count < 2 || std::memcmp(sets.data() + 1, cache.sets.data() + 1,
                                            (count - 1) * sizeof(VkDescriptorSet)) == 0))
         return;
-    std::array<uint32_t, orv::Material::kMaxSets> offsets;
-    offsets.fill(cameraOffset);
-    pipeline.BindDescriptorSets(rec, sets.data(), offsets.data(), from);
-    std::copy(sets.begin() + from, sets.end(), cache.sets.begin() + from);
+    pipeline.BindDescriptorSets(rec, sets.data(), CameraOffsets(), from);
+    std::copy(sets.begin() + from, sets.begin() + count, cache.sets.begin() + from);
     cache.setCount = count;
     cache.descriptorsBound = true;
 }
@@ -284,10 +295,11 @@ constexpr VkPipelineStageFlags kShaderStages = VK_PIPELINE_STAGE_VERTEX_SHADER_B
 void UploadDrawLights(vk::CommandRecorder& rec, size_t index) {
     bool anyCopy = false;
     for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]}) {
-        for (orv::DrawRecord& record : *list) {
+        for (orv::DrawRecord& record : list->records) {
             auto& r = *static_cast<orv::IRenderable*>(record.renderable);
-            const uint32_t n = record.lights.count;
-            record.lights.count = 0;
+            const uint32_t n = record.lightCount;
+            const std::span<const orv::DrawLight> lights = list->LightsOf(record);
+            record.lightCount = 0;
             if (r.lightingSlot < 0 || !Graphics::lightingPool.GetEntry(uint32_t(r.lightingSlot))) continue;
             if (n > orv::kMaxDrawLights)
                 FatalError("Attempted to buffer '" + std::to_string(n) + "' lights in one draw, the max is '" +
@@ -309,7 +321,7 @@ void UploadDrawLights(vk::CommandRecorder& rec, size_t index) {
             }
             for (uint32_t i = 0; i < n; ++i) {
                 const VkBufferCopy copy{0, 16 + 64ull * i, 64};
-                rec.CopyBuffer(record.lights.entries[i].light->buffer.Handle(), target, copy);
+                rec.CopyBuffer(lights[i].light->buffer.Handle(), target, copy);
             }
         }
     }
@@ -355,7 +367,7 @@ bool IsMainCamera(const orv::Camera& camera) { return Orv::mainCamera.Get() == &
 // `extrasFor`: the camera whose extras follow the lists (null in the depth-only subpass).
 void Draw3DLists(vk::CommandRecorder& rec, size_t index, bool flip, const orv::Camera* extrasFor) {
     for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]})
-        for (orv::DrawRecord& record : *list) Draw(rec, *static_cast<orv::IRenderable*>(record.renderable), flip, false);
+        for (orv::DrawRecord& record : list->records) Draw(rec, *static_cast<orv::IRenderable*>(record.renderable), flip, false);
     extras3D.clear();
     if (mainCameraExtras.collect3D != nullptr && extrasFor != nullptr && IsMainCamera(*extrasFor))
         mainCameraExtras.collect3D(extras3D);
@@ -387,10 +399,10 @@ void Pass3D(vk::CommandRecorder& rec, orv::Camera& camera, size_t index, VkRende
 
 void Pass2D(vk::CommandRecorder& rec, orv::Camera& camera, size_t index, VkRenderPass pass, const CameraTarget& target) {
     SetCameraSlot(index, 1);
-    drawList2D.clear();
+    drawList2D.Clear();
     if (camera.GetScene() != nullptr) orv::Gather2DDrawList(*camera.GetScene(), camera, cullingEnabled, drawList2D);
     BeginPass(rec, camera, pass, target);
-    for (orv::DrawRecord& record : drawList2D)
+    for (orv::DrawRecord& record : drawList2D.records)
         Draw(rec, *static_cast<orv::Renderer2D*>(record.renderable), target.flip, true);
     extras2D.clear();
     if (mainCameraExtras.collect2D != nullptr && IsMainCamera(camera)) mainCameraExtras.collect2D(extras2D);

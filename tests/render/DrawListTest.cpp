@@ -127,8 +127,8 @@ protected:
     /// The lights of the one opaque record.
     std::vector<orv::Light*> LightsOfTheRecord() const {
         std::vector<orv::Light*> out;
-        if (opaqueList.size() != 1) return out;
-        for (uint8_t i = 0; i < opaqueList[0].lights.count; ++i) out.push_back(opaqueList[0].lights.entries[i].light);
+        if (opaqueList.records.size() != 1) return out;
+        for (const orv::DrawLight& entry : opaqueList.LightsOf(opaqueList.records[0])) out.push_back(entry.light);
         return out;
     }
     static bool Holds(const std::vector<orv::Light*>& lights, const orv::Light* light) {
@@ -166,7 +166,7 @@ TEST_F(DrawListSceneTest, CullingLeavesOutWhatTheCameraMustNotDraw) {
         sptr<orv::Object3D*> cube = CubeAt(orv::Vector3(0, 0, -5));
         c.change(*cube, RenderableOf(*cube));
         Build(c.culling, false);
-        EXPECT_EQ(opaqueList.size(), c.listed);
+        EXPECT_EQ(opaqueList.records.size(), c.listed);
         RenderableOf(*cube).SetEnabled(false);  // out of the next case's lists
     }
 }
@@ -203,9 +203,37 @@ TEST_F(DrawListSceneTest, WithLightingOffNoRecordHoldsLights) {
     std::vector<sptr<orv::Light*>> points = PointLights(3, 2.0f);
     sptr<orv::Light*> sun = orv::Light::Create(orv::Light::kDirectional, 1.0f, 1.0f);
     Build(false, false);
-    ASSERT_EQ(opaqueList.size(), 1u);
-    EXPECT_EQ(opaqueList[0].lights.count, 0);
-    EXPECT_FALSE(opaqueList[0].lit);
+    ASSERT_EQ(opaqueList.records.size(), 1u);
+    EXPECT_EQ(opaqueList.records[0].lightCount, 0);
+    EXPECT_TRUE(opaqueList.lights.empty());
+    EXPECT_FALSE(opaqueList.records[0].lit);
+}
+
+// Lights sit beside the records, so a sort that moves records must leave each its own: three
+// transparent cubes made nearest first (sorted farthest first), each with one light of range 1
+// half a unit above it, out of reach of the others.
+TEST_F(DrawListSceneTest, SortedRecordsKeepTheirOwnLights) {
+    opaque->blending = 1;
+    camera->transparentSortMode = 0;
+    const orv::Vector3 places[] = {orv::Vector3(0, 0, -4), orv::Vector3(0, 0, -6), orv::Vector3(10, 0, -2)};
+    std::vector<sptr<orv::Object3D*>> cubes;
+    std::vector<sptr<orv::Light*>> lights;
+    for (const orv::Vector3& place : places) {
+        cubes.push_back(CubeAt(place));
+        lights.push_back(orv::Light::Create(0, 1.0f, 1.0f));
+        lights.back()->SetPosition(orv::Vector3(place.x, place.y + 0.5f, place.z));
+    }
+    Build(false, true);
+    ASSERT_EQ(transparentList.records.size(), 3u);
+    EXPECT_EQ(transparentList.records[0].renderable, &RenderableOf(*cubes[2])) << "the sort moved the records";
+    for (size_t i = 0; i < cubes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto record = std::find_if(transparentList.records.begin(), transparentList.records.end(),
+                                         [&](const orv::DrawRecord& r) { return r.renderable == &RenderableOf(*cubes[i]); });
+        ASSERT_NE(record, transparentList.records.end());
+        ASSERT_EQ(transparentList.LightsOf(*record).size(), 1u);
+        EXPECT_EQ(transparentList.LightsOf(*record)[0].light, lights[i].Get());
+    }
 }
 
 // Three transparent cubes seen from the origin down -z: a far one to the side (distance² 104,
@@ -230,10 +258,10 @@ TEST_F(DrawListSceneTest, TransparentRecordsAreOrderedByTheCamerasSortMode) {
         RenderableOf(*side).depth = c.mode == 3 ? 2.0f : 0.0f;
         Build(false, false);
         if (c.mode == 3) orv::SortDrawList(transparentList, false);
-        ASSERT_EQ(transparentList.size(), 3u);
-        EXPECT_TRUE(opaqueList.empty());
+        ASSERT_EQ(transparentList.records.size(), 3u);
+        EXPECT_TRUE(opaqueList.records.empty());
         for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(transparentList[i].renderable, &RenderableOf(*c.order[i])) << "position " << i;
+            EXPECT_EQ(transparentList.records[i].renderable, &RenderableOf(*c.order[i])) << "position " << i;
     }
 }
 
@@ -244,9 +272,9 @@ TEST_F(DrawListSceneTest, AnotherCamerasCanvasAddsNothingToThisCamerasTwoDList) 
     orv::GatherSceneCanvases(*scene);
     orv::DrawList list;
     orv::Gather2DDrawList(*scene, *camera, false, list);
-    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(list.records.empty());
     orv::Gather2DDrawList(*scene, *other, false, list);
-    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.records.size(), 1u);
     Orv::BindCanvas(nullptr);
 }
 
