@@ -601,8 +601,9 @@ void Shutdown() {
     if (!initialised) return;
     if (!cameraBuffer.IsNull()) Graphics::FreeBuffer(&cameraBuffer);
     if (!countTable.IsNull()) Graphics::FreeBuffer(&countTable);
-    cameraBuffer = nullptr;
-    countTable = nullptr;
+    // Fresh records (not none), so Init can create them again in this process.
+    cameraBuffer = vk::Buffer();
+    countTable = vk::Buffer();
     cameraBufferData.clear();
     opaqueLists.clear();
     transparentLists.clear();

@@ -14,7 +14,7 @@ void WriteGlobalsBuffer(const GlobalsBlock& block) {
 
 void FreeGlobalsBuffer() {
     if (!globalsBuffer.IsNull()) FreeBuffer(&globalsBuffer);
-    globalsBuffer = nullptr;
+    globalsBuffer = vk::Buffer();  // a fresh record, so the engine can start again in this process
 }
 
 }  // namespace Graphics

@@ -123,6 +123,20 @@ TEST_F(FrameGpuTest, ASpriteDrawnByACameraShowsItsColourOverTheClearColour) {
         ExpectPixel(frame, x, y, clearBytes, "corner");
 }
 
+// The renderer and the globals block start again after their shutdown in one process (the
+// engine's buffers are handed fresh records, not left without one).
+TEST_F(FrameGpuTest, TheRendererStartsAgainAfterItsShutdown) {
+    vkDeviceWaitIdle(vk::device);
+    VkRender::Shutdown();
+    Graphics::FreeGlobalsBuffer();
+    Graphics::CreateGlobalsBuffer();
+    VkRender::Init();
+    const orv::Color background(0.2f, 0.4f, 0.6f, 1.0f);
+    sptr<orv::Camera*> camera = MakeWindowCamera(background);
+    const std::vector<uint8_t> frame = DrawEngineFrame("restart");
+    ExpectPixel(frame, 1, 1, Rgb{Byte(background.r), Byte(background.g), Byte(background.b)}, "clear colour");
+}
+
 // The lit shader: ambient 0.1 plus, per light, colour x intensity x attenuation x n.l; the face
 // towards the camera is lit head-on by both lights.
 TEST_F(FrameGpuTest, ALitCubeShowsItsPointAndDirectionalLight) {
