@@ -18,12 +18,8 @@
 #include "apps/tilegame/Tile.h"
 #include "core/EngineState.h"
 #include "core/Quaternion.h"
-#include "core/image/Png.h"
-#include "core/image/RawImage.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowList.h"
-#include "gpu/WindowReadback.h"
-#include "gpu/memory/GlobalsBuffer.h"
 #include "render/Mesh.h"
 #include "render/Texture.h"
 #include "render/VkRender.h"
@@ -33,27 +29,18 @@
 #include "scene/Camera.h"
 #include "scene/FactoryHub.h"
 #include "scene/Scene.h"
-#include "tests/render/RenderGpuFixture.h"
+#include "tests/render/FrameGpuFixture.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {
 
 using orv::sptr;
+using rendertest::Rgb;
 
-struct Rgb {
-    int r, g, b;
-};
-
-class ChunkGpuTest : public rendertest::RenderGpuTest {
+class ChunkGpuTest : public rendertest::FrameGpuFixture {
 protected:
     void SetUp() override {
-        RenderGpuTest::SetUp();
-        orv::FactoryHub::Init();
-        orv::Mesh::Init();
-        Graphics::CreateGlobalsBuffer();
-        VkRender::Init();
-        scene = new orv::Scene("tq");
-        Orv::SetActiveScene(scene);
+        FrameGpuFixture::SetUp();
         // The build's pack, so the atlas comes through the game's own loader.
         savedPackName = Orv::resourcePackName;
         Orv::resourcePackName = (std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov").string();
@@ -67,44 +54,16 @@ protected:
         tq::Chunk::ReleaseShared();
         orv::Resources::Shutdown();
         Orv::resourcePackName = savedPackName;
-        VkRender::Shutdown();
-        Orv::mainCamera = nullptr;
-        delete scene;
-        Orv::SetActiveScene(nullptr);
-        Graphics::FreeGlobalsBuffer();
-        orv::Mesh::Shutdown();
-        orv::FactoryHub::Shutdown();
-        RenderGpuTest::TearDown();
+        FrameGpuFixture::TearDown();
     }
 
-    // One engine frame. The scene's update writes the camera's block (view and projection):
-    // without it a 3D draw is recorded but projects nowhere.
-    std::vector<uint8_t> DrawFrame() {
-        scene->Update();
-        scene->PostFrameUpload();
-        VkRender::PrepareFrame(Orv::cameras, 0.0f);
-        VkRender::RenderFrame();
-        VkRender::Present();
-        std::vector<uint8_t> rgba;
-        EXPECT_TRUE(vk::ReadPresentedImage(*Graphics::mainWindow, rgba));
-        Save(rgba);
-        return rgba;
-    }
-
-    static void Save(const std::vector<uint8_t>& rgba) {
-        const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
-        if (rgba.size() != size_t(extent.width) * extent.height * 4) return;
-        const std::filesystem::path folder = std::filesystem::path(ORV_BINARY_DIR) / "test-pictures";
-        std::filesystem::create_directories(folder);
-        auto* pixels = new uint8_t[rgba.size()];
-        std::copy(rgba.begin(), rgba.end(), pixels);
-        orv::Png::WriteFile(orv::RawImage(int32_t(extent.width), int32_t(extent.height), true, pixels),
-                            folder / "tilegame-chunk.png", false);
-    }
+    // The scene's update writes the camera's block (view and projection): without it a 3D draw
+    // is recorded but projects nowhere.
+    void BeforeUploads() override { scene->Update(); }
 
     // The presented pixel where world point `p` projects. A window camera's viewport is flipped
     // (normalised y = 1 is the top row), and the picture is read top row first.
-    Rgb PixelAt(const std::vector<uint8_t>& rgba, orv::Camera& camera, orv::Vector3 p) {
+    static Rgb ProjectedPixel(const std::vector<uint8_t>& rgba, orv::Camera& camera, orv::Vector3 p) {
         const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
         const orv::Vector4 ndc = camera.WorldToScreenPoint(p);
         EXPECT_GT(ndc.w, 0.0f);
@@ -112,12 +71,9 @@ protected:
         EXPECT_LT(std::abs(ndc.y), 1.0f);
         const auto x = uint32_t((ndc.x * 0.5f + 0.5f) * float(extent.width));
         const auto y = uint32_t((0.5f - ndc.y * 0.5f) * float(extent.height));
-        const size_t at = (size_t(std::min(y, extent.height - 1)) * extent.width + std::min(x, extent.width - 1)) * 4;
-        if (at + 3 >= rgba.size()) return {-1, -1, -1};
-        return {rgba[at], rgba[at + 1], rgba[at + 2]};
+        return PixelAt(rgba, std::min(x, extent.width - 1), std::min(y, extent.height - 1));
     }
 
-    orv::Scene* scene = nullptr;
     std::unique_ptr<tq::Dimension> world;
     std::string savedPackName;
 };
@@ -150,19 +106,19 @@ TEST_F(ChunkGpuTest, ADrawnChunkShowsFloorWallTopAndClearColour) {
     camera->SetRotation(orv::Quaternion::Euler(-90.0f, 0.0f, 0.0f));
     Orv::mainCamera = camera;
 
-    const std::vector<uint8_t> frame = DrawFrame();
+    const std::vector<uint8_t> frame = DrawEngineFrame("tilegame-chunk");
     ASSERT_FALSE(frame.empty());
     // Wall top of the walled-in centre wall (mask 15): atlas cell (1, 7), painted (150, 150, 150).
-    const Rgb top = PixelAt(frame, *camera, {5.0f, 1.0f, 5.0f});
+    const Rgb top = ProjectedPixel(frame, *camera, {5.0f, 1.0f, 5.0f});
     EXPECT_NEAR(top.r, 150, 3);
     EXPECT_NEAR(top.g, 150, 3);
     EXPECT_NEAR(top.b, 150, 3);
     // Floor: the green cells.
-    const Rgb floor = PixelAt(frame, *camera, {1.0f, 0.0f, 1.0f});
+    const Rgb floor = ProjectedPixel(frame, *camera, {1.0f, 0.0f, 1.0f});
     EXPECT_GT(floor.g, 170);
     EXPECT_LT(floor.r, 90);
     // Outside the chunk: the clear colour.
-    const Rgb outside = PixelAt(frame, *camera, {-4.0f, 0.0f, -4.0f});
+    const Rgb outside = ProjectedPixel(frame, *camera, {-4.0f, 0.0f, -4.0f});
     EXPECT_NEAR(outside.r, 0, 2);
     EXPECT_NEAR(outside.g, 13, 2);
     EXPECT_NEAR(outside.b, 26, 2);
