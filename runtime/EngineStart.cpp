@@ -1,8 +1,10 @@
 #include <GLFW/glfw3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 
 #include "core/Checkpoints.h"
@@ -123,7 +125,14 @@ void RunApplication() {
     orv::CrashLog::SetFatalMessage(text);
     orv::CrashLog::Write();
     orv::EngineStatus::SetTerminated(true);
-    std::exit(1);
+    // A fatal error leaves the engine mid-frame: work items may still run and the device may
+    // still read buffers. Destroying static objects now (std::exit) would free memory under
+    // both, so the process ends without them, once the device is idle and output is flushed.
+    RunStep(Step::WaitDeviceIdle);
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::quick_exit(1);
 }
 
 }  // namespace

@@ -188,6 +188,7 @@ int RunEngine(const std::string& argument) {
     // exit is attributed to it (and suppressed) instead of to an unknown, unloaded module.
     dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
     std::atexit(ReportValidationCount);
+    std::at_quick_exit(ReportValidationCount);  // a fatal error ends the process this way
     vk::SetValidationMessageHook(CountValidationErrors);
     EngineMain::SetStepObserverForTests(ObserveStep);
     if (!Is("no-callbacks")) {
