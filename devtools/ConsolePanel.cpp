@@ -149,9 +149,13 @@ sptr<Object2D*>& TexturePreview() { return ThePanel().texturePreview; }
 void Init() {
     Panel& panel = ThePanel();
     Scene* rememberedScene = Orv::GetActiveScene();
+    // The caller's binding comes back afterwards, so objects it creates next do not land on the
+    // overlay camera's canvas.
+    const sptr<Canvas*> rememberedCanvas = Orv::GetBoundCanvas();
     Orv::SetActiveScene(Debug::debugScene);
     if (Debug::debugCamera) Orv::BindCanvas(Debug::debugCamera->GetCanvas());
     BuildPanel(panel);
+    Orv::BindCanvas(rememberedCanvas);
     Orv::SetActiveScene(rememberedScene);
     SetOpen(false);
     BuildCommandTable();
