@@ -33,6 +33,7 @@
 #include "resources/Resources.h"
 #include "runtime/EngineMain.h"
 #include "runtime/FramePacing.h"
+#include "runtime/Splash.h"
 #include "runtime/Input.h"
 #include "runtime/StartupSettings.h"
 #include "runtime/WindowCallbacks.h"
@@ -221,6 +222,7 @@ void RunStep(Step step, int argument) {
         case Step::WaitDeviceIdle:
             if (vk::device) vkDeviceWaitIdle(vk::device);
             return;
+        case Step::RunSplash: RunSplash(static_cast<uint8_t>(argument)); return;
         case Step::BlittingInit: InitBlitting(); return;
         case Step::BlittingFrameUpdate: Blitting::FrameUpdate(); return;
         case Step::BlittingShutdown: Blitting::Shutdown(); return;
@@ -255,7 +257,6 @@ void RunStep(Step step, int argument) {
         // main loop still record the checkpoints around them). Wiring one: move its case above
         // this block with the call noted beside it.
         case Step::CommandConsoleInit:              // orv::CommandConsole::Init()
-        case Step::RunSplash:                       // EngineMain::RunSplash(argument)
         case Step::CommandConsoleUpdate:            // orv::CommandConsole::Update()
         case Step::CommandConsoleShutdown:          // orv::CommandConsole::Shutdown()
         case Step::Count: return;
