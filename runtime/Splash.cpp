@@ -43,7 +43,8 @@ struct SplashStyle {
     int32_t thickness;              // outline width, texels
 };
 
-// Indexed by style - 1.
+// Indexed by style - 1. The logo files are square (the sprite is a unit quad) and hold their
+// rows bottom first: a texture's first row is sampled at v = 0, the bottom edge of a sprite.
 const SplashStyle kStyles[kLastSplashStyle] = {
     {".engine/Splash Screen/orv_snow.png", {0.2f, 0.2f, 0.25f, 1.0f}, orv::Color(0, 0, 0, 0), 0},
     {".engine/Splash Screen/orv.png", {92 / 255.0f, 30 / 255.0f, 31 / 255.0f, 1.0f}, std::nullopt, 0},
