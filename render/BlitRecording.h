@@ -18,9 +18,12 @@ bool HasBlits(const orv::Camera& camera);
 /// into (and depth image A) attachments, and gives its framebuffer and extent (the camera's
 /// pixel size).
 void BeginBlitCamera(VkCommandBuffer cmd, orv::Camera& camera, VkFramebuffer& framebuffer, VkExtent2D& extent);
-/// Where a chain's last pass draws: the camera's own target.
+/// Where a chain's last pass draws: the camera's own target, a window's current swapchain
+/// framebuffer or a render texture's other attachment set.
 struct BlitDestination {
-    VkRenderPass renderPass = VK_NULL_HANDLE;  ///< compatible with `framebuffer`
+    /// Compatible with `framebuffer`; its final layout is what the target needs next (present
+    /// source for a window, shader read for a render texture).
+    VkRenderPass renderPass = VK_NULL_HANDLE;
     VkFramebuffer framebuffer = VK_NULL_HANDLE;
     VkExtent2D extent{};                       ///< pixels
 };

@@ -38,9 +38,9 @@ const bool splashWalkRegistered = orv::Component::RegisterUpdateCallback(orv::Up
 // What a style shows. Colours are sRGB; the material converts them to linear.
 struct SplashStyle {
     const char* logo;
-    orv::Color background;          // the camera's clear colour
+    orv::Color background;              // the camera's clear colour
     std::optional<orv::Color> outline;  // the logo's "color" push constant, when set
-    int32_t thickness;              // outline width, texels
+    int32_t thickness;                  // outline width, texels
 };
 
 // Indexed by style - 1. The logo files are square (the sprite is a unit quad) and hold their
