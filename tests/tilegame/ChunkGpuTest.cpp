@@ -151,6 +151,7 @@ int RunProgram(const std::string&) {
     Orv::SetCallback_FrameUpdate(QuitAtFrameTwo);
     OrvEngineStartInfo info;
     info.appName = "tile game light block";
+    info.splashStyle = 0;  // no splash: the run starts with the application
     const int result = EngineMain::RunProgram(info);
     std::fprintf(stderr, "light block freed %d\n", int(tq::Chunk::lightUniform.GetBuffer()->IsNull()));
     return result;
