@@ -32,6 +32,8 @@ Player::Player() {
     camera->SetLocalPosition(0.0f, kEyeHeight, 0.0f);
     camera->SetLayerMask(camera->GetLayerMask() | kChunkLayer);
     camera->SetRenderTargetWindow(0);
+    // The pass clears to the clearColor field; SetClearColor fills the shaders' blocks.
+    camera->clearColor = orv::Color(0.2f, 0.2f, 0.4f, 1.0f);
     camera->SetClearColor(0.2f, 0.2f, 0.4f, 1.0f);
     camera->SetRenderMode(0);
 }
