@@ -19,6 +19,7 @@
 #include <fstream>
 #include <vector>
 
+#include "bench/ResidentMemory.h"
 #include "apps/voxelgame/ChunkSlot.h"
 #include "apps/voxelgame/Game.h"
 #include "apps/voxelgame/Program.h"
@@ -50,17 +51,6 @@ struct Measure {
     std::vector<Chunk*> peerQueue;
     Clock::time_point last;
 } measure;
-
-double ResidentBytes() {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return 0;
-    char line[256];
-    double kib = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kib = std::atof(line + 6);
-    std::fclose(status);
-    return kib * 1024;
-}
 
 // The peer's frame work: the nearest `budget` queued chunks meshed and uploaded on this thread
 // (the priorities are the ones the game's scheduling gave them).

@@ -3,7 +3,6 @@
 // comes from a script: once the world is meshed the child presses the developer keys, flies,
 // teleports, and checks each effect, reporting one line per check on standard error. The last
 // frame is read back and probed. A second run quits on frame 2, with generation still running.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
@@ -29,27 +28,15 @@
 #include "runtime/KeyTable.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ChildValidation.h"
 #include "tests/support/GpuTestContext.h"
 
 namespace {
 
 // ---- The child ---------------------------------------------------------------------------------
 
-uint32_t validationErrors = 0;
-
-void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
-VKAPI_ATTR VkBool32 VKAPI_CALL CountValidationErrors(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
-                                                     VkDebugUtilsMessageTypeFlagsEXT,
-                                                     const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
-    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
-        ++validationErrors;
-        Report(std::string("validation error: ") + data->pMessage);
-    }
-    return VK_FALSE;
-}
-
-void ReportValidationCount() { Report("validation errors: " + std::to_string(validationErrors)); }
+using orv::test::ReportToParent;
+void Report(const std::string& line) { ReportToParent(line); }
 
 // Keys held this frame (engine indices); nothing else is ever touched.
 class ScriptedKeys final : public orv::InputSource {
@@ -183,10 +170,7 @@ void ProbePicture(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t hei
 
 int RunGame(const std::string& argument) {
     scenario = argument;
-    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
-    std::atexit(ReportValidationCount);
-    std::at_quick_exit(ReportValidationCount);
-    vk::SetValidationMessageHook(CountValidationErrors);
+    orv::test::CountChildValidationErrors();
     EngineMain::SetStepObserverForTests(ObserveStep);
     Input::SetSource(&keys);
     dravmoor::headlessPictureSink = ProbePicture;
