@@ -2,14 +2,18 @@
 // in a child process under Xvfb on lavapipe with a 320 x 240 window and validation on. Input
 // comes from a script: once the world is meshed the child presses the developer keys, flies,
 // teleports, and checks each effect, reporting one line per check on standard error. The last
-// frame is read back and probed. A second run quits on frame 2, with generation still running.
+// frame is read back and probed. Another run quits on its first frame with every generation
+// still queued behind work items that hold the pool's workers until the exit.
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/voxelgame/ChunkSlot.h"
@@ -17,15 +21,18 @@
 #include "apps/voxelgame/Program.h"
 #include "core/EngineState.h"
 #include "core/FrameClock.h"
+#include "core/Task.h"
 #include "devtools/CommandConsole.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/Window.h"
 #include "gpu/WindowList.h"
 #include "runtime/EngineMain.h"
+#include "runtime/AppCallbacks.h"
 #include "runtime/EngineSteps.h"
 #include "runtime/Input.h"
 #include "runtime/InputSource.h"
 #include "runtime/KeyTable.h"
+#include "resources/GrovPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ChildValidation.h"
@@ -60,6 +67,7 @@ ScriptedKeys keys;
 std::string scenario;
 int64_t meshedAt = -1;      // frame on which the world was first seen meshed
 orv::Vector3d beforeFlight;  // the position when W went down
+std::vector<int64_t> tasksAtExit;  // generation tasks still listed when the game exits
 
 // The script, run at the start of every frame: `r` frames after the world was meshed.
 void RunScript(int64_t r) {
@@ -127,10 +135,20 @@ void RunScript(int64_t r) {
     }
 }
 
+// After the exit callback: a generation the game left running would finish now and wait,
+// uncollected, while its chunk is already freed. The game collects every one before freeing.
+void ReportUncollectedGeneration() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    size_t uncollected = 0;
+    for (int64_t id : tasksAtExit) uncollected += orv::Task::IsDone(id);
+    Report("generation left uncollected " + std::to_string(uncollected));
+}
+
 void ObserveStep(EngineMain::Step step) {
+    if (step == EngineMain::Step::WaitDeviceIdle) ReportUncollectedGeneration();
     if (step != EngineMain::Step::DebugClearDraw) return;
     if (scenario == "quit-early") {
-        if (Orv::frameCount == 2) Orv::Quit();
+        if (Orv::frameCount == 0) Orv::Quit();
         return;
     }
     // The test meshes the whole queue in one frame: at the game's budget the grid takes about
@@ -143,10 +161,28 @@ void ObserveStep(EngineMain::Step step) {
     if (meshedAt >= 0) RunScript(int64_t(Orv::frameCount) - meshedAt);
 }
 
+// Work items that hold both workers of the pool until the game exits, so its generation tasks
+// (queued behind them) are still pending or running when OnExit frees the world.
+std::atomic<bool> releaseWorkers{false};
+struct HoldWorker {};
+void* RunTask(HoldWorker&) {
+    while (!releaseWorkers) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return nullptr;
+}
+
+// The early quit's set-up: the resource loads Preload queued go first, then the holders, then
+// the game's generation.
+void BeforeFirstFrameHoldingWorkers() {
+    for (int i = 0; i < 2; ++i) orv::Task::Start(HoldWorker{});
+    dravmoor::BeforeFirstFrame();
+}
+
 // Probes of the last frame: the clear colour above the horizon, stone faces below it.
 void ProbePicture(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
     orv::test::GpuTestContext::SavePicture("voxelgame-" + scenario, rgba, width, height);
     Report("generation running at exit " + std::to_string(dravmoor::worldGenTasks.size()));
+    for (const dravmoor::WorldGenTask& task : dravmoor::worldGenTasks) tasksAtExit.push_back(task.id);
+    releaseWorkers = true;
     if (scenario != "play") return;
     const auto pixel = [&](uint32_t x, uint32_t y) { return &rgba[(size_t(y) * width + x) * 4]; };
     const auto isClear = [](const uint8_t* p) {
@@ -175,6 +211,7 @@ int RunGame(const std::string& argument) {
     Input::SetSource(&keys);
     dravmoor::headlessPictureSink = ProbePicture;
     dravmoor::RegisterProgramCallbacks(true);
+    if (scenario == "quit-early") Orv::SetCallback_BeforeFirstFrame(BeforeFirstFrameHoldingWorkers);
     OrvEngineStartInfo info = dravmoor::ProgramStartInfo();
     return EngineMain::RunProgram(info);
 }
@@ -185,9 +222,18 @@ const bool registered = orv::test::RegisterChildEntry("voxelgame", RunGame);
 
 class VoxelGameRun : public ::testing::Test {
 protected:
-    orv::test::ChildResult Run(const std::string& what) {
-        std::filesystem::copy_file(std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov",
-                                   folder / "resources.grov", std::filesystem::copy_options::overwrite_existing);
+    /// Runs the child with the built pack, or one packed from the resource tree without the
+    /// demo model.
+    orv::test::ChildResult Run(const std::string& what, bool withModel = true) {
+        namespace fs = std::filesystem;
+        if (withModel) {
+            fs::copy_file(fs::path(ORV_BINARY_DIR) / "bin" / "resources.grov", folder / "resources.grov",
+                          fs::copy_options::overwrite_existing);
+        } else {
+            fs::copy(fs::path(ORV_BINARY_DIR) / "restree", folder / "tree", fs::copy_options::recursive);
+            fs::remove(folder / "tree" / "blep.fbx");
+            EXPECT_TRUE(orv::GrovPack::PackFolder((folder / "tree").string(), (folder / "resources.grov").string()));
+        }
         orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = 320\nwindowRes_Y = 240\n");
         return orv::test::RunChild(folder.path, "voxelgame", what);
     }
@@ -239,7 +285,14 @@ TEST_F(VoxelGameRun, TheWorldIsMeshedDrawnAndAnswersTheKeysAndCommands) {
 TEST_F(VoxelGameRun, QuittingWhileGenerationRunsEndsClean) {
     const auto result = Run("quit-early");
     ExpectCleanEnd(result);
-    EXPECT_TRUE(Contains(result.err, "generation running at exit ")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "generation running at exit 2023\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "generation left uncollected 0\n")) << result.err;
+}
+
+TEST_F(VoxelGameRun, WithoutItsModelTheDemoObjectsHaveNoMesh) {
+    const auto result = Run("quit-early", false);
+    ExpectCleanEnd(result);
+    EXPECT_TRUE(Contains(result.out, "The demo model 'blep.fbx' holds no mesh")) << result.out;
 }
 
 }  // namespace
