@@ -4,7 +4,6 @@
 // steps; closing the main or a secondary window; the console's quit path; the physics test
 // scene; a work item's fatal error reaching the main thread; error prints silenced by the
 // config. Validation errors in the child are counted and reported on its standard error.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
@@ -42,8 +41,8 @@
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "tests/core/TempFolder.h"
+#include "tests/runtime/ChildValidation.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/ChildValidation.h"
 #include "ui/FontRasterizer.h"
 #include "ui/FontRenderer.h"
 
@@ -57,8 +56,9 @@ std::string scenario;     // what the child does, e.g. "frames", "fail:TaskInit"
 int frames = 0;           // frames seen by the frame-update callback
 orv::Window* second = nullptr;
 
-using orv::test::ReportToParent;
-void Report(const std::string& line) { ReportToParent(line); }
+// Lines of the test application go to standard error, so the engine's own output on standard
+// output ends with its farewell.
+void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 bool Is(const char* name) { return scenario == name; }
 
@@ -171,7 +171,7 @@ void Exit() {
 
 int RunEngine(const std::string& argument) {
     scenario = argument;
-    orv::test::CountChildValidationErrors();
+    orv::test::CountValidationErrorsInChild();
     EngineMain::SetStepObserverForTests(ObserveStep);
     if (!Is("no-callbacks")) {
         Orv::SetCallback_BeforeFirstFrame(BeforeFirstFrame);

@@ -34,16 +34,17 @@
 #include "runtime/KeyTable.h"
 #include "resources/GrovPack.h"
 #include "tests/core/TempFolder.h"
+#include "tests/runtime/ChildValidation.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/ChildValidation.h"
 #include "tests/support/GpuTestContext.h"
 
 namespace {
 
 // ---- The child ---------------------------------------------------------------------------------
 
-using orv::test::ReportToParent;
-void Report(const std::string& line) { ReportToParent(line); }
+// Lines for the parent go to standard error, so the engine's own output on standard output ends
+// with its farewell.
+void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 // Keys held this frame (engine indices); nothing else is ever touched.
 class ScriptedKeys final : public orv::InputSource {
@@ -206,7 +207,7 @@ void ProbePicture(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t hei
 
 int RunGame(const std::string& argument) {
     scenario = argument;
-    orv::test::CountChildValidationErrors();
+    orv::test::CountValidationErrorsInChild();
     EngineMain::SetStepObserverForTests(ObserveStep);
     Input::SetSource(&keys);
     dravmoor::headlessPictureSink = ProbePicture;
