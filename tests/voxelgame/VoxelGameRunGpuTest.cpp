@@ -34,8 +34,8 @@
 #include "runtime/KeyTable.h"
 #include "resources/GrovPack.h"
 #include "tests/core/TempFolder.h"
-#include "tests/runtime/ChildValidation.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/GpuTestHarness.h"
 #include "tests/support/GpuTestContext.h"
 
 namespace {
@@ -207,13 +207,14 @@ void ProbePicture(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t hei
 
 int RunGame(const std::string& argument) {
     scenario = argument;
-    orv::test::CountValidationErrorsInChild();
+    orv::test::ReportChildValidationErrors();
     EngineMain::SetStepObserverForTests(ObserveStep);
     Input::SetSource(&keys);
     dravmoor::headlessPictureSink = ProbePicture;
     dravmoor::RegisterProgramCallbacks(true);
     if (scenario == "quit-early") Orv::SetCallback_BeforeFirstFrame(BeforeFirstFrameHoldingWorkers);
     OrvEngineStartInfo info = dravmoor::ProgramStartInfo();
+    info.splashStyle = 0;  // no splash: the run starts with the game
     return EngineMain::RunProgram(info);
 }
 
