@@ -1,5 +1,7 @@
 #include "resources/AssetConverters.h"
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
 
@@ -58,6 +60,11 @@ void ConvertFbxToM3r(const std::string& path, StreamWriter& writer) {
     std::string why;
     ModelData model;
     if (ReadWholeFile(path, bytes, why)) {
+        // Generated shapes are written as M3R under the .fbx name the game loads: kept as they are.
+        if (bytes.size() >= kM3rHeaderSize && std::memcmp(bytes.data(), "M3R", 3) == 0) {
+            writer.write(bytes.data(), bytes.size());
+            return;
+        }
         model = Fbx::Import(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
     } else {
         LogError("Could not convert '" + path + "' to M3R: " + why + ". It is packed as a model with no meshes.");
