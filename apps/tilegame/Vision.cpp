@@ -21,6 +21,7 @@ std::vector<orv::RayHit> cellHits;
 std::vector<orv::RayHit> exactHits;
 std::vector<Chunk*> listedChunks;
 std::vector<Chunk*> crossedChunks;
+std::vector<int> cellOfBox;  // cell index (m x 8 + n) of each box of the cell pass
 
 orv::AABB ChunkBox(const Chunk& chunk) {
     const float x = 64.0f * float(chunk.position.x) - 0.5f;
@@ -28,20 +29,31 @@ orv::AABB ChunkBox(const Chunk& chunk) {
     return {{x, 0.0f, z}, {x + 64.0f, 2.0f, z + 64.0f}};
 }
 
-// The collider cells of `chunk` that the ray crosses join the candidates.
+// The collider cells of `chunk` that the ray crosses join the candidates. Cells without boxes
+// add nothing, and cells beyond the ray's reach cannot be hit: neither is tested.
 void AddCellCandidates(orv::Ray& ray, Chunk& chunk) {
     const float baseX = 64.0f * float(chunk.position.x) - 0.5f;
     const float baseZ = 64.0f * float(chunk.position.y) - 0.5f;
+    const bool bounded = ray.maxDistance < 1e30f;
+    const float reachX = std::abs(ray.direction.x) * ray.maxDistance;
+    const float reachZ = std::abs(ray.direction.z) * ray.maxDistance;
     broadBoxes.clear();
+    cellOfBox.clear();
     for (int m = 0; m < Chunk::kCellSide; ++m)
         for (int n = 0; n < Chunk::kCellSide; ++n) {
+            if (chunk.colliders[m][n].empty()) continue;
             const orv::Vector3 min{baseX + 8.0f * float(m), 0.0f, baseZ + 8.0f * float(n)};
+            if (bounded && (min.x > ray.origin.x + reachX || min.x + 8.0f < ray.origin.x - reachX ||
+                            min.z > ray.origin.z + reachZ || min.z + 8.0f < ray.origin.z - reachZ))
+                continue;
             broadBoxes.emplace_back(min, orv::Vector3{min.x + 8.0f, 1.0f, min.z + 8.0f});
+            cellOfBox.push_back(m * Chunk::kCellSide + n);
         }
+    if (broadBoxes.empty()) return;
     orv::Raycast(ray, broadBoxes, cellHits, true);
     for (const orv::RayHit& hit : cellHits) {
-        auto& cell = chunk.colliders[hit.index / Chunk::kCellSide][hit.index % Chunk::kCellSide];
-        for (orv::AABB& box : cell) rayCandidates.push_back(&box);
+        const int cell = cellOfBox[hit.index];
+        for (orv::AABB& box : chunk.colliders[cell / Chunk::kCellSide][cell % Chunk::kCellSide]) rayCandidates.push_back(&box);
     }
 }
 
