@@ -11,6 +11,7 @@
 #include "apps/roomviewer/ShortcutNode.h"
 #include "apps/roomviewer/Slider.h"
 #include "apps/roomviewer/Sprite.h"
+#include "apps/roomviewer/ViewMath.h"
 #include "apps/roomviewer/Viewer.h"
 #include "apps/roomviewer/rwdata/Instance.h"
 #include "apps/roomviewer/rwdata/Room.h"
@@ -63,12 +64,6 @@ orv::sptr<orv::Texture*> LoadScreenImage(const fs::path& path) {
     return placeholderTexture;
 }
 
-// 1 on a screen with no other screen more than 100 pixels below it, else 0.
-float VoidFade(const std::vector<vrn::RoomCamera>& cameras, size_t shown) {
-    for (size_t k = 0; k < cameras.size(); ++k)
-        if (k != shown && cameras[shown].y - cameras[k].y < -100) return 0.0f;
-    return 1.0f;
-}
 
 }  // namespace
 
@@ -183,7 +178,7 @@ void Rain::SetScreen(int screen) {
     if (uiCamera) uiCamera->SetPosition(cx, -cy);
     cameraHome = roomCamera ? roomCamera->GetPosition() : orv::Vector3(cx, -cy, cameraHome.z);
 
-    if (material) material->SetPushConstantFloat("voidFadeIntensity", VoidFade(cameras, size_t(screenIndex)));
+    if (material) material->SetPushConstantFloat("voidFadeIntensity", VoidFadeIntensity(cameras, size_t(screenIndex)));
     // Still to come, Room viewer III (water): water->Init(v of TileToScreenUV(0, height - level
     // - 0.5, false), 0, waveAmplitude, waveLength, waterInFront, 2 * (c.x / 20 - camera 0 x / 20)).
 

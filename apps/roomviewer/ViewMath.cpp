@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "apps/roomviewer/rwdata/Room.h"
+
 namespace rain {
 
 bool RoomRenderSize(float width, float height, bool filter, orv::Vector2Int& size) {
@@ -24,6 +26,12 @@ float ScrolledUiScale(float uiScale, float scroll) {
     const float step = scroll * uiScale;
     const float scaled = float(double(step) * 0.05 + double(uiScale));
     return std::clamp(scaled, 0.4f, 3.0f);
+}
+
+float VoidFadeIntensity(const std::vector<vrn::RoomCamera>& cameras, size_t shown) {
+    for (size_t k = 0; k < cameras.size(); ++k)
+        if (k != shown && cameras[shown].y - cameras[k].y < -100) return 0.0f;
+    return 1.0f;
 }
 
 }  // namespace rain

@@ -1,8 +1,14 @@
 #pragma once
 // The viewer's view arithmetic, apart from cameras and windows so it can be checked alone.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/Vector2.h"
+
+namespace vrn {
+struct RoomCamera;
+}
 
 namespace rain {
 
@@ -25,5 +31,9 @@ float ViewWidthFor(float width, float height);
 /// The UI scale after `scroll` wheel notches with left control held: 5 percent a notch of the
 /// current value, kept within 0.4..3.
 float ScrolledUiScale(float uiScale, float scroll);
+
+/// The room shader's void fade on camera screen `shown`: 1, or 0 when another screen lies more
+/// than 100 pixels below it.
+float VoidFadeIntensity(const std::vector<vrn::RoomCamera>& cameras, size_t shown);
 
 }  // namespace rain
