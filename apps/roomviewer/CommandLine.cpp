@@ -27,22 +27,12 @@ bool IsRegularFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(orv::ResolvePathCase(path), error);
 }
 
-/// A window side from an option: below 1 is not given (-1); above the device's largest image
-/// side (when a device exists) is clamped to it.
-int32_t WindowSide(int32_t side) {
-    if (side < 1) return -1;
-    const uint32_t maxSide = vk::deviceProperties.limits.maxImageDimension2D;
-    if (maxSide > 0 && static_cast<uint32_t>(side) > maxSide) return static_cast<int32_t>(maxSide);
-    return side;
-}
-
 void ApplyWindowSize(int32_t width, int32_t height) {
-    if (width == -1 && height == -1) return;
     orv::Window* window = Orv::GetWindow(0);
     if (window == nullptr) return;
-    if (width < 0) width = static_cast<int32_t>(window->size.x);
-    if (height < 0) height = static_cast<int32_t>(window->size.y);
-    window->SetSize(width, height);
+    int32_t w = 0, h = 0;
+    if (OptionWindowSize(width, height, window->size, vk::deviceProperties.limits.maxImageDimension2D, w, h))
+        window->SetSize(w, h);
 }
 
 void ApplyGamePathOption(Rain& viewer, CommandLineOptions& options, std::string value) {
@@ -73,8 +63,8 @@ CommandLineOptions ParseCommandLine(Rain& viewer) {
         std::string key, value;
         if (!SplitOption(argument, key, value)) continue;
         key = orv::StringUtil::ToLower(key);
-        if (key == "w") width = WindowSide(ReadOptionInt(value));
-        else if (key == "h") height = WindowSide(ReadOptionInt(value));
+        if (key == "w") width = ReadOptionInt(value);
+        else if (key == "h") height = ReadOptionInt(value);
         else if (key == "volatile") viewer.volatileMode = true;
         else if (key == "pal") options.palette = ReadOptionInt(value);
         else if (key == "fpal") options.fadePalette = ReadOptionInt(value);
@@ -137,13 +127,31 @@ void ParseRoomImagePath(const std::filesystem::path& path, std::string& region, 
     folder = folderText;
 }
 
+bool OptionWindowSize(int32_t width, int32_t height, orv::Vector2 current, uint32_t maxSide, int32_t& outWidth,
+                      int32_t& outHeight) {
+    // A zero side would leave a window the main loop waits on forever: below 1 is not given.
+    if (width < 1) width = -1;
+    if (height < 1) height = -1;
+    if (width == -1 && height == -1) return false;
+    outWidth = width < 0 ? static_cast<int32_t>(current.x) : width;
+    outHeight = height < 0 ? static_cast<int32_t>(current.y) : height;
+    if (maxSide > 0) {
+        outWidth = std::min<int64_t>(outWidth, maxSide);
+        outHeight = std::min<int64_t>(outHeight, maxSide);
+    }
+    return true;
+}
+
 void EnsureTrailingSlash(std::string& text) {
     if (text.empty() || text.back() == '/' || text.back() == '\\') return;
     text += '/';
 }
 
 bool FileIsNonEmpty(const std::string& path) {
-    std::ifstream file(orv::ResolvePathCase(path), std::ios::binary | std::ios::ate);
+    const std::filesystem::path resolved = orv::ResolvePathCase(path);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(resolved, error)) return false;
+    std::ifstream file(resolved, std::ios::binary | std::ios::ate);
     if (!file.is_open()) return false;
     const std::streamoff end = file.tellg();
     return end > 0;

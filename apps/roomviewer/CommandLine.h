@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/Vector2.h"
+
 namespace rain {
 
 class Rain;
@@ -45,10 +47,17 @@ int32_t ReadOptionInt(const std::string& text);
 void ParseRoomImagePath(const std::filesystem::path& path, std::string& region, std::string& room,
                         std::filesystem::path& folder, int32_t& screen);
 
+/// The window size the "-w" and "-h" options ask for (-1: not given): a side below 1 counts as not
+/// given and keeps `current`'s; a side above `maxSide` (when not 0) is clamped. False when
+/// neither side was given (the window keeps its size).
+bool OptionWindowSize(int32_t width, int32_t height, orv::Vector2 current, uint32_t maxSide, int32_t& outWidth,
+                      int32_t& outHeight);
+
 /// Appends "/" unless `text` is empty or already ends with "/" or "\".
 void EnsureTrailingSlash(std::string& text);
 
-/// Whether the file at `path` holds at least one byte. A file that cannot be opened is empty.
+/// Whether `path` names a regular file holding at least one byte. A file that cannot be opened
+/// counts as empty.
 bool FileIsNonEmpty(const std::string& path);
 
 /// Whether `path` names an existing directory, matched case-insensitively as the game expects;
