@@ -166,8 +166,9 @@ TEST_F(DemoGameFolderTest, ScreensCarryTheProbesAndPalettesTellRowsApart) {
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->width, demo::kScreenWidth);
     EXPECT_EQ(screen->height, demo::kScreenHeight);
+    // Rows as the file stores them, the top row first (as the textures load them).
     auto pixel = [&](int x, int y) {
-        const uint8_t* p = screen->pixels + screen->GetPixelOffset(x, y);
+        const uint8_t* p = screen->pixels + screen->GetPixelOffset(x, screen->height - 1 - y);
         return demo::Rgb{p[0], p[1], p[2]};
     };
     for (const demo::Probe& probe : demo::ScreenProbes()) {

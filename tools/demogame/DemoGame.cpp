@@ -149,10 +149,12 @@ bool WriteImage(const fs::path& path, int width, int height, const std::function
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
     orv::RawImage image(width, height, false);
+    // RawImage::SetPixel counts y from the end of its rows, and the PNG writer stores its first
+    // row first: texel row y goes to pixel row height - 1 - y, so it is the file's row y.
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const Rgb c = texel(x, y);
-            image.SetPixel(x, y, orv::RawImage::Pixel(c.r, c.g, c.b, 255));
+            image.SetPixel(x, height - 1 - y, orv::RawImage::Pixel(c.r, c.g, c.b, 255));
         }
     if (orv::Png::WriteFile(image, path, false)) return true;
     std::fprintf(stderr, "demogame: could not write '%s'\n", path.string().c_str());
