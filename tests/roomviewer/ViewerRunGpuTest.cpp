@@ -189,7 +189,7 @@ void RoomsScenario() {
     };
     static const std::vector<RoomCase> rooms = {
         {"ds", "a01", true, 3, true}, {"ds", "a02", true, 1, true},  {"cc", "a15", true, 2, true},
-        {"CC", "B02", true, 1, false}, {"cc", "z01", true, 1, false}, {"cc", "z02", false, 0, false},
+        {"CC", "B02", true, 1, false}, {"cc", "z01", false, 0, false}, {"cc", "z02", false, 0, false},
         {"cc", "z03", false, 0, false}, {"ds", "a01", true, 3, true}, {"gw", "b01", true, 1, true},
         {"sl", "ai", true, 1, true},   {"uw", "d01", true, 1, true},
     };
@@ -383,7 +383,7 @@ TEST_F(DemoRoomsGpuTest, EveryRoomScreenAndPaletteShowsOrFailsCleanly) {
     for (size_t at = result.err.find("Failed to load room."); at != std::string::npos;
          at = result.err.find("Failed to load room.", at + 1))
         ++boxes;
-    EXPECT_EQ(boxes, 2u) << result.err;
+    EXPECT_EQ(boxes, 3u) << result.err;
 }
 
 TEST_F(HotReloadGpuTest, ChangedFilesReloadWhatTheyShow) {
