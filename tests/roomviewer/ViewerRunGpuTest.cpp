@@ -45,6 +45,8 @@
 #include "runtime/EngineMain.h"
 #include "scene/Camera.h"
 #include "scene/Canvas.h"
+#include "scene/Object2D.h"
+#include "scene/Transform2D.h"
 #include "tests/core/TempFolder.h"
 #include "tests/roomviewer/RoomColorOracle.h"
 #include "tests/support/ChildProcess.h"
@@ -172,6 +174,31 @@ void DisplayScenario() {
         int x = 0, y = 0;
         WindowPixelOf(40, 40, x, y);
         Check(x < int(extent.width) / 4 && y < int(extent.height) / 4, "the marker is at the top left");
+
+        // One fade slider per screen, at the room's amounts, 0.1 apart downwards.
+        const char* labels[] = {"30%", "60%", "0%"};
+        Check(viewer.controls.sliders.size() == 3, "three fade sliders");
+        for (size_t i = 0; i < viewer.controls.sliders.size() && i < 3; ++i) {
+            const rain::Slider& slider = *viewer.controls.sliders[i].slider;
+            Check(slider.LabelText() == labels[i], "slider " + std::to_string(i) + " shows " + labels[i] + ": " + slider.LabelText());
+            if (i > 0) {
+                const float step = viewer.controls.sliders[i - 1].slider->track->GetTransform2D().GetUiPosition().y -
+                                   slider.track->GetTransform2D().GetUiPosition().y;
+                Check(std::abs(step - 0.1f) < 1e-4f, "slider " + std::to_string(i) + " sits 0.1 below the one before");
+            }
+        }
+
+        // A palette nobody provides: palette 0 shown, the position kept, the boxes as asked.
+        const int32_t position = viewer.paletteIndex;
+        viewer.SetPalette(999, 0, 0.5f, -3, 40);
+        Check(viewer.paletteIndex == position, "the palette position is kept");
+        const orv::Color zero = viewer.paletteTexture->GetPixel(5, 3);
+        const demo::Rgb want = demo::PaletteTexel(0, 5, 3);
+        Check(std::lround(zero.r * 255) == want.r && std::lround(zero.b * 255) == want.b, "palette 0 is shown");
+        Check(viewer.controls.paletteInput->text == "999" && viewer.controls.fadePaletteInput->text == "0",
+              "the palette boxes show 999 and 0");
+        Check(viewer.controls.effectAInput->text == "0" && viewer.controls.effectBInput->text == "21",
+              "the effect boxes show 0 and 21");
         Orv::Quit();
     });
 }
