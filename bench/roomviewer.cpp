@@ -8,6 +8,7 @@
 // each pair as a ratio (ours / peer).
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -103,7 +104,9 @@ void BM_PaletteStep(benchmark::State& state) {
         viewer->SetPalette(2, 1, 0.5f, 4, 10);
         state.PauseTiming();
         if (!viewer->paletteTexture || !viewer->fadePaletteTexture) state.SkipWithError("the palettes did not load");
-        ReleaseViewerTextures();
+        viewer->paletteTexture = nullptr;
+        viewer->fadePaletteTexture = nullptr;
+        FlushReleased();
         state.ResumeTiming();
     }
 }
@@ -134,6 +137,11 @@ BENCHMARK(BM_PaletteStep_LibpngPeer)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // Freed screen-sized buffers stay with the allocator for both sides: otherwise glibc hands
+    // them back to the system between iterations and each run pays the machine's page faults
+    // for fresh memory (about 20 ms a screen on these virtual machines), not the code.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     std::string pattern = (fs::temp_directory_path() / "orv-bench-roomviewer-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     gameFolder = pattern;
@@ -143,7 +151,6 @@ int main(int argc, char** argv) {
     if (Graphics::CreateWindow("room viewer bench", 64, 64, false) != 0 || !vk::CreateCommandPools(Graphics::mainWindow) ||
         !vk::AllocateFrameCommandBuffers())
         return 1;
-    orv::Resources::Init(false);
     orv::Task::Init();
     {
         rain::Rain rain;
@@ -159,7 +166,6 @@ int main(int argc, char** argv) {
         viewer = nullptr;
     }
     orv::Task::Shutdown();
-    orv::Resources::Shutdown();
     vkDeviceWaitIdle(vk::device);
     vk::ShutdownGpuMemory();
     while (!Graphics::windows.empty()) Graphics::DestroyWindow(Graphics::windows.back());
