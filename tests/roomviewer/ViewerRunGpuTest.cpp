@@ -255,6 +255,13 @@ void RoomsScenario() {
         Check(rain::FindPalette(3) != nullptr, "the truncated palette3.png is registered");
         Check(rain::FindPalette(100) != nullptr && rain::FindPalette(101) == nullptr, "the mod's palette, not the folder's without modinfo.json");
     });
+    steps.push_back([] {
+        // A screen image that does not decode is shown as a missing one.
+        const fs::path image = RoomsFolder() / "ds_a02_1.png";
+        fs::resize_file(image, 100);
+        rain::app->LoadRoom("ds", "a02", 0, {});
+        Check(rain::app->room && ShowsPlaceholder(), "a screen image that does not decode shows the placeholder");
+    });
     steps.push_back([] {});
     steps.push_back([] { Orv::Quit(); });
 }
