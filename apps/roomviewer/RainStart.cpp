@@ -97,7 +97,8 @@ void MakeRoomPlane(Rain& viewer) {
 void MakeIcons(Rain& viewer) {
     const orv::TextureSettings clampNoCopy{2, 2, 1, 0, 0, 0, 0, -1};
     orv::sptr<orv::Texture*> texture = orv::Resources::LoadTexture("icons.png", 0, &clampNoCopy);
-    viewer.iconAtlas = new TexAtlas(texture, 16, 16);  // 16 x 16-pixel cells
+    // Without its image the viewer runs on with no icons (the loader has logged why).
+    if (texture) viewer.iconAtlas = new TexAtlas(texture, 16, 16);  // 16 x 16-pixel cells
     orv::PipelineSettings blended;
     blended.alphaBlend = 1;
     blended.depthWrite = 0;
