@@ -1,5 +1,7 @@
 #include "apps/roomviewer/Slider.h"
 
+#include "apps/roomviewer/Viewer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -98,6 +100,11 @@ void Slider::UpdateLabel() {
     if (labelRenderer->text == text) return;
     labelRenderer->text = text;
     labelRenderer->Rebuild();
+}
+
+void Slider::Update() {
+    Slider* none = nullptr;
+    Update(app ? app->activeSlider : none);
 }
 
 void Slider::Update(Slider*& activeSlider) {
