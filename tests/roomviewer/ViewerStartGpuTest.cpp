@@ -22,6 +22,7 @@
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineMain.h"
 #include "scene/Camera.h"
+#include "scene/Object3D.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "ui/FontRenderer.h"
@@ -178,6 +179,7 @@ TEST_F(ViewerStartGpuTest, FocusLossQuitsOnlyWhenVolatile) {
 
 TEST_F(ViewerStartGpuTest, CancelledFolderDialogExitsCleanly) {
     // No "rwpath", no saved folder: headless, the folder dialog answers "cancelled".
+    setenv("ORV_HEADLESS", "1", 1);
     const auto result = Run("cancel");
     ExpectCleanEnd(result);
     EXPECT_TRUE(Contains(result.err, "frames: 0\n")) << result.err;
