@@ -35,7 +35,10 @@ namespace {
 // units in front of the plane.
 constexpr float kViewWidth = 68.3f, kViewHeight = 38.4f, kViewDepth = 1000.0f;
 constexpr float kCameraZ = 10.0f;
-constexpr uint8_t kClearAll = 2;     // clear mode: colour and depth
+// Clear modes: which passes a camera records. The room camera draws its 3D pass only; the UI
+// camera draws the pan icon (3D) and then the canvas (2D) over the room.
+constexpr uint8_t kPasses3D = 2;
+constexpr uint8_t kPasses3DThen2D = 0;
 constexpr uint64_t kUiLayer = 4;     // drawn only by the UI camera
 constexpr float kUiScaleMin = 0.4f, kUiScaleMax = 3.0f, kUiScaleDefault = 1.0f;
 
@@ -66,7 +69,7 @@ void MakeRoomCamera(Rain& viewer) {
     camera.SetClearColor(camera.clearColor);
     camera.SetOrthographic(true);
     camera.SetOrthographicSize(kViewWidth, kViewHeight, kViewDepth);
-    camera.clearMode = kClearAll;
+    camera.clearMode = kPasses3D;
     camera.SetRenderTargetWindow(0);
     camera.SetPositionZ(kCameraZ);
     viewer.cameraHome = camera.GetPosition();
@@ -81,7 +84,7 @@ void MakeUiCamera(Rain& viewer) {
     camera.renderOrder = 1.0f;  // after the room camera (order 0)
     camera.SetOrthographic(true);
     camera.SetOrthographicSize(kViewWidth, kViewHeight, kViewDepth);
-    camera.clearMode = kClearAll;
+    camera.clearMode = kPasses3DThen2D;
     camera.SetPositionZ(kCameraZ);
     camera.SetLayerMask(kUiLayer);
 }
@@ -97,7 +100,8 @@ void MakeRoomPlane(Rain& viewer) {
 void MakeIcons(Rain& viewer) {
     const orv::TextureSettings clampNoCopy{2, 2, 1, 0, 0, 0, 0, -1};
     orv::sptr<orv::Texture*> texture = orv::Resources::LoadTexture("icons.png", 0, &clampNoCopy);
-    viewer.iconAtlas = new TexAtlas(texture, 16, 16);  // 16 x 16-pixel cells
+    // Without its image the viewer runs on with no icons (the loader has logged why).
+    if (texture) viewer.iconAtlas = new TexAtlas(texture, 16, 16);  // 16 x 16-pixel cells
     orv::PipelineSettings blended;
     blended.alphaBlend = 1;
     blended.depthWrite = 0;

@@ -166,8 +166,9 @@ TEST_F(DemoGameFolderTest, ScreensCarryTheProbesAndPalettesTellRowsApart) {
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->width, demo::kScreenWidth);
     EXPECT_EQ(screen->height, demo::kScreenHeight);
-    auto pixel = [&](int x, int y) {
-        const uint8_t* p = screen->pixels + screen->GetPixelOffset(x, y);
+    // The decoder keeps the file's rows in file order: row 0 is the file's top row.
+    auto pixel = [&](int x, int row) {
+        const uint8_t* p = screen->pixels + (size_t(row) * size_t(screen->width) + size_t(x)) * screen->channels;
         return demo::Rgb{p[0], p[1], p[2]};
     };
     for (const demo::Probe& probe : demo::ScreenProbes()) {
@@ -175,6 +176,9 @@ TEST_F(DemoGameFolderTest, ScreensCarryTheProbesAndPalettesTellRowsApart) {
         EXPECT_EQ(pixel(probe.x, probe.y), probe.color);
         EXPECT_EQ(pixel(probe.x + probe.width - 1, probe.y + probe.height - 1), probe.color);
     }
+    EXPECT_EQ(pixel(700, 5), demo::kSky) << "open sky at the top of the file";
+    EXPECT_EQ(pixel(5, demo::kScreenHeight - 5), demo::ScreenPixel(true, 1, 2)) << "the rock wall at the left";
+    EXPECT_EQ(pixel(700, demo::kScreenHeight - 5), demo::ScreenPixel(false, 1, 22)) << "the cave wall far behind";
     for (int n : {0, 1, 2, 100}) {
         SCOPED_TRACE(n);
         EXPECT_NE(demo::PaletteTexel(n, 2, 0), demo::PaletteTexel(n, 2, demo::kPaletteHeight - 1));
@@ -184,6 +188,10 @@ TEST_F(DemoGameFolderTest, ScreensCarryTheProbesAndPalettesTellRowsApart) {
     ASSERT_TRUE(palette);
     EXPECT_EQ(palette->width, demo::kPaletteWidth);
     EXPECT_EQ(palette->height, demo::kPaletteHeight);
+    for (int row : {0, demo::kPaletteHeight - 1}) {
+        const uint8_t* p = palette->pixels + size_t(row) * size_t(palette->width) * palette->channels + 2 * palette->channels;
+        EXPECT_EQ((demo::Rgb{p[0], p[1], p[2]}), demo::PaletteTexel(1, 2, row)) << "file row " << row;
+    }
     testing::internal::CaptureStdout();
     std::unique_ptr<orv::RawImage> truncated(orv::Png::LoadFile(Data() / "palettes/palette3.png"));
     testing::internal::GetCapturedStdout();

@@ -9,6 +9,7 @@
 
 #include "core/image/Png.h"
 #include "core/image/RawImage.h"
+#include "tools/rainassets/RoomImage.h"
 
 namespace demo {
 
@@ -152,7 +153,8 @@ bool WriteImage(const fs::path& path, int width, int height, const std::function
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const Rgb c = texel(x, y);
-            image.SetPixel(x, y, orv::RawImage::Pixel(c.r, c.g, c.b, 255));
+            // The image record counts y from its last row up; the file's top row comes last.
+            image.SetPixel(x, height - 1 - y, orv::RawImage::Pixel(c.r, c.g, c.b, 255));
         }
     if (orv::Png::WriteFile(image, path, false)) return true;
     std::fprintf(stderr, "demogame: could not write '%s'\n", path.string().c_str());
@@ -214,7 +216,7 @@ bool WriteTruncatedPalette(const fs::path& path, int number) {
     for (int y = 0; y < kPaletteHeight; ++y)
         for (int x = 0; x < kPaletteWidth; ++x) {
             const Rgb c = PaletteTexel(number, x, y);
-            image.SetPixel(x, y, orv::RawImage::Pixel(c.r, c.g, c.b, 255));
+            image.SetPixel(x, kPaletteHeight - 1 - y, orv::RawImage::Pixel(c.r, c.g, c.b, 255));
         }
     std::vector<uint8_t> bytes = orv::Png::Encode(image, false);
     bytes.resize(bytes.size() / 2);
@@ -295,8 +297,8 @@ uint8_t Scale(int value, float factor) { return uint8_t(std::clamp(int(float(val
 }  // namespace
 
 Rgb ScreenPixel(bool lit, int band, int depth, int effect, uint8_t strength) {
-    const int r = band * 30 + depth + 1;  // 1..90
-    return Rgb{uint8_t(lit ? 90 + r : r), uint8_t(effect & 3), strength};
+    const orv::RawImage::Pixel p = rain::roomimage::Terrain(lit, band, depth, effect, strength);
+    return Rgb{p.r, p.g, p.b};
 }
 
 const std::vector<Probe>& ScreenProbes() {

@@ -33,7 +33,7 @@ inline constexpr int kScreenWidth = 1400, kScreenHeight = 800, kTilePixels = 20;
 inline constexpr int kPaletteWidth = 32, kPaletteHeight = 16;
 inline constexpr int kEffectColumns = 44, kEffectRows = 4;
 
-/// A screen pixel in the room encoding: `lit`, facing `band` (0 down, 1 neutral, 2 up), `depth`
+/// A screen pixel in the room encoding (tools/rainassets/RoomImage.h): `lit`, facing `band` (0 down, 1 neutral, 2 up), `depth`
 /// 0 (nearest) .. 29, effect colour `effect` (0 none, 1 A, 2 B, 3 white) at `strength`.
 Rgb ScreenPixel(bool lit, int band, int depth, int effect = 0, uint8_t strength = 0);
 /// The encoded sky pixel.
