@@ -69,6 +69,10 @@ orv::sptr<orv::Texture*> LoadScreenImage(const fs::path& path) {
 
 void Rain::LoadRoom(const std::string& region, const std::string& name, int screen, const fs::path& folder) {
     roomRequest = RoomRequest{region, name, screen, folder};
+    if (!instance) {  // no game folder was found: nothing to read rooms from
+        LogError("Failed to load Room : no game folder");
+        return;
+    }
     UnloadRoom(false);
     const orv::sptr<orv::Material*> material = RoomMaterial(*this);
     if (material && !golf) material->SetPushConstantVector2("golf_ballQuadPos", {-999.0f, -999.0f});

@@ -362,7 +362,7 @@ int RunViewer(const std::string& argument) {
     return EngineMain::RunProgram(info);
 }
 
-const bool registered = orv::test::RegisterChildEntry("viewer", RunViewer);
+const bool registered = orv::test::RegisterChildEntry("viewer-run", RunViewer);
 
 // ---- The parent --------------------------------------------------------------------------------
 
@@ -385,7 +385,7 @@ protected:
         const fs::path demo = folder / "demo-game";
         EXPECT_TRUE(demo::WriteDemoGame(demo));
         const fs::path image = demo / "RainWorld_Data/StreamingAssets/world/ds-rooms/ds_a01_1.png";
-        return orv::test::RunChild(folder.path, "viewer",
+        return orv::test::RunChild(folder.path, "viewer-run",
                                    what + "\n" + demo.string() + "\n" + image.string() + "\n-rwpath=" + demo.string() + "/");
     }
 

@@ -153,7 +153,8 @@ TEST_F(ViewerStartGpuTest, StartsOnTheDemoFolderAndShutsDown) {
         << result.err << result.out;
     EXPECT_TRUE(Contains(result.err, "inputRoot: " + kDemo.string() + "/RainWorld_Data/StreamingAssets/\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "effect box max length: 4\n")) << result.err;
-    EXPECT_TRUE(Contains(result.err, "uiCamera mask 4 order 1.000000; panIcon mask 4\n")) << result.err;
+    // After a frame the pan icon is hidden: nobody holds a panning button.
+    EXPECT_TRUE(Contains(result.err, "uiCamera mask 4 order 1.000000; panIcon mask 0\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "frames: 5\n")) << result.err;
     EXPECT_FALSE(Contains(result.out, "Coudl not find noise texture")) << result.out;
     EXPECT_FALSE(Contains(result.out, "ui.txt has no element")) << result.out;
