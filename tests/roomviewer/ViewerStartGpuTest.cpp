@@ -21,8 +21,8 @@
 #include "scene/Camera.h"
 #include "scene/Object3D.h"
 #include "tests/core/TempFolder.h"
+#include "tests/runtime/ChildValidation.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/GpuChildValidation.h"
 #include "ui/FontRenderer.h"
 
 namespace {
@@ -83,7 +83,7 @@ int RunViewer(const std::string& argument) {
     argumentPointers.push_back(nullptr);
     Orv::argc = int(argumentTexts.size());
     Orv::argv = argumentPointers.data();
-    orv::test::CountValidationErrorsUntilExit();
+    orv::test::CountValidationErrorsInChild();
     Orv::SetCallback_FocusChanged(rain::OnWindowFocus);
     Orv::SetCallback_BeforeFirstFrame(rain::BeforeFirstFrame);
     Orv::SetCallback_FrameUpdate(FrameUpdate);

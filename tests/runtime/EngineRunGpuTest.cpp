@@ -41,8 +41,8 @@
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "tests/core/TempFolder.h"
+#include "tests/runtime/ChildValidation.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/GpuChildValidation.h"
 #include "ui/FontRasterizer.h"
 #include "ui/FontRenderer.h"
 
@@ -171,7 +171,7 @@ void Exit() {
 
 int RunEngine(const std::string& argument) {
     scenario = argument;
-    orv::test::CountValidationErrorsUntilExit();
+    orv::test::CountValidationErrorsInChild();
     EngineMain::SetStepObserverForTests(ObserveStep);
     if (!Is("no-callbacks")) {
         Orv::SetCallback_BeforeFirstFrame(BeforeFirstFrame);
