@@ -4,7 +4,7 @@
 //                    shortcut path and the golf arrow
 //   pan_camera.png   32 x 32, a camera with its viewfinder on top, shown while panning
 //   pearl.png        16 x 16, the golf ball, lit from the top left
-//   placeholder.png  1400 x 800, a screen in the game's encoding with the probe blocks
+//   placeholder.png  1400 x 800, a screen in the game's encoding (Placeholder.h)
 //
 // Pictures shown on the engine's quad (the first three) are stored upside down: the quad shows
 // v near 1 at its top, and the engine samples v = 0 at a file's first row, so a file's last row
@@ -22,7 +22,7 @@
 
 #include "core/image/Png.h"
 #include "core/image/RawImage.h"
-#include "tools/rainassets/RoomImage.h"
+#include "tools/rainassets/Placeholder.h"
 
 namespace {
 
@@ -130,6 +130,16 @@ void PaintPearl(orv::RawImage& image) {
         }
 }
 
+/// The placeholder, rows in file order: the room shader reads screens from the file's top row.
+void PaintPlaceholder(orv::RawImage& image) {
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const demo::Rgb c = rain::placeholder::Texel(x, y);
+            // The record counts y from the file's last row.
+            image.SetPixel(x, image.height - 1 - y, {c.r, c.g, c.b, 255});
+        }
+}
+
 bool Write(const orv::RawImage& image, const std::filesystem::path& path, bool alpha) {
     if (orv::Png::WriteFile(image, path, alpha)) return true;
     std::fprintf(stderr, "rainassets: could not write %s\n", path.c_str());
@@ -153,9 +163,8 @@ int main(int argc, char** argv) {
     PaintPanCamera(pan);
     orv::RawImage pearl(16, 16, true);
     PaintPearl(pearl);
-    namespace screen = rain::roomimage;
-    orv::RawImage placeholder(screen::kScreenWidth, screen::kScreenHeight, false);
-    screen::PaintScreen(placeholder, screen::ProbeBlocks(screen::kPlaceholderDepth));
+    orv::RawImage placeholder(demo::kScreenWidth, demo::kScreenHeight, false);
+    PaintPlaceholder(placeholder);
 
     const bool ok = Write(icons, folder / "icons.png", true) && Write(pan, folder / "pan_camera.png", true) &&
                     Write(pearl, folder / "pearl.png", true) && Write(placeholder, folder / "placeholder.png", false);
