@@ -158,7 +158,11 @@ TEST_F(ViewerStartGpuTest, FocusLossQuitsOnlyWhenVolatile) {
     EXPECT_TRUE(Contains(result.err, "frames: 5\n")) << "without -volatile focus loss does nothing";
     result = Run("focus" + DemoArgs() + "|-volatile");
     ExpectCleanEnd(result);
-    EXPECT_TRUE(Contains(result.err, "frames: 2\n")) << result.err;
+    // The loss at frame 2 quits at the latest; windows of other tests on the same display may
+    // take the focus earlier, which quits as well.
+    const size_t at = result.err.find("frames: ");
+    ASSERT_NE(at, std::string::npos) << result.err;
+    EXPECT_LE(std::stoi(result.err.substr(at + 8)), 2) << result.err;
 }
 
 TEST_F(ViewerStartGpuTest, CancelledFolderDialogExitsCleanly) {
