@@ -6,6 +6,7 @@
 #include "apps/tilegame/Player.h"
 #include "core/EngineState.h"
 #include "runtime/AppCallbacks.h"
+#include "runtime/HeadlessRun.h"
 
 namespace tq {
 
@@ -27,6 +28,11 @@ void FrameUpdate() {
     if (installed.headlessFrames > 0 && frame >= installed.headlessFrames) Orv::Quit();
 }
 
+void Exit() {
+    if (installed.pictureName) EngineMain::SaveMainWindowPicture(installed.pictureName);
+    Cleanup();
+}
+
 }  // namespace
 
 void InstallCallbacks(const ProgramOptions& options) {
@@ -34,7 +40,7 @@ void InstallCallbacks(const ProgramOptions& options) {
     frame = 0;
     Orv::SetCallback_BeforeFirstFrame(BeforeFirstFrame);
     Orv::SetCallback_FrameUpdate(FrameUpdate);
-    Orv::SetCallback_Exit(Cleanup);
+    Orv::SetCallback_Exit(Exit);
 }
 
 ProgramOptions ParseArguments(int argc, char** argv) {

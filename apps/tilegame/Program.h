@@ -13,6 +13,9 @@ namespace tq {
 struct ProgramOptions {
     bool picking = false;       ///< mouse picking of tiles ("--picking")
     int headlessFrames = 0;     ///< quit after this many frames; 0 runs until the window closes
+    /// When set, window 0's last frame is saved under this name beside the build at exit,
+    /// before the game is cleaned up (the swapchain must keep its pictures readable).
+    const char* pictureName = nullptr;
     /// Called after every game frame (tests script input and read pictures here); may be null.
     void (*afterFrame)(int frame) = nullptr;
 };

@@ -1,21 +1,12 @@
 // The program's run of the voxel game.
 #include "apps/voxelgame/Program.h"
 
-#include <cstring>
-#include <filesystem>
 
 #include "apps/voxelgame/Game.h"
 #include "apps/voxelgame/WorldGen.h"
 #include "core/EngineState.h"
-#include "core/Log.h"
-#include "core/image/Png.h"
-#include "core/image/RawImage.h"
-#include "core/platform/Platform.h"
-#include "gpu/Swapchain.h"
-#include "gpu/Window.h"
-#include "gpu/WindowList.h"
-#include "gpu/WindowReadback.h"
 #include "runtime/AppCallbacks.h"
+#include "runtime/HeadlessRun.h"
 
 namespace dravmoor {
 
@@ -24,11 +15,7 @@ namespace {
 constexpr const char* kScreenshotName = "voxelgame-screenshot.png";
 
 void SavePicture(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
-    auto* pixels = new uint8_t[rgba.size()];
-    std::memcpy(pixels, rgba.data(), rgba.size());
-    const orv::RawImage image(int32_t(width), int32_t(height), true, pixels);
-    const std::filesystem::path path = std::filesystem::path(Platform::ExecutableFolder()).parent_path() / kScreenshotName;
-    if (orv::Png::WriteFile(image, path, false)) Log("Saved the last frame to " + path.string());
+    EngineMain::SavePictureBesideBuild(rgba, width, height, kScreenshotName);
 }
 
 int headlessFrames = 0;
@@ -43,10 +30,9 @@ void HeadlessFrameUpdate() {
 
 void HeadlessExit() {
     std::vector<uint8_t> rgba;
-    if (Graphics::mainWindow != nullptr && vk::ReadPresentedImage(*Graphics::mainWindow, rgba)) {
-        const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
-        headlessPictureSink(rgba, extent.width, extent.height);
-    }
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (EngineMain::ReadMainWindowPicture(rgba, width, height)) headlessPictureSink(rgba, width, height);
     OnExit();
 }
 
@@ -74,7 +60,7 @@ void RegisterProgramCallbacks(bool headless) {
     Orv::SetCallback_FrameUpdate(headless ? HeadlessFrameUpdate : FrameUpdate);
     Orv::SetCallback_Exit(headless ? HeadlessExit : OnExit);
     // The last frame is read back from the swapchain: its images must allow transfers.
-    if (headless) vk::swapchainImageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+    if (headless) EngineMain::KeepPresentedPictures();
 }
 
 }  // namespace dravmoor

@@ -1,17 +1,16 @@
 // The tile game's program: the game on the engine, in a window of its own.
-#include <cstdlib>
-#include <cstring>
-
 #include "apps/tilegame/Program.h"
 #include "core/EngineState.h"
-#include "gpu/Swapchain.h"
 #include "runtime/EngineMain.h"
+#include "runtime/HeadlessRun.h"
 
 namespace {
 
 constexpr const char* kAppTitle = "Tile game";
 // Frames a headless run shows before it ends on its own (nobody can close its window).
 constexpr int kHeadlessFrames = 30;
+// What a headless run saves of its last frame, in the build folder (beside bin/).
+constexpr const char* kScreenshotName = "tilegame-screenshot.png";
 
 }  // namespace
 
@@ -23,9 +22,12 @@ int main(int argc, char** argv) {
     Orv::argv = argv;
     Orv::argc = argc;
     tq::ProgramOptions options = tq::ParseArguments(argc, argv);
-    const char* headless = std::getenv("ORV_HEADLESS");
-    const bool noDisplay = std::getenv("DISPLAY") == nullptr;
-    if ((headless && std::strcmp(headless, "1") == 0) || noDisplay) options.headlessFrames = kHeadlessFrames;
+    // Headless: a fixed number of frames, then the last one saved.
+    if (EngineMain::RunsHeadless()) {
+        EngineMain::KeepPresentedPictures();
+        options.headlessFrames = kHeadlessFrames;
+        options.pictureName = kScreenshotName;
+    }
     tq::InstallCallbacks(options);
     return EngineMain::RunProgram(info);
 }
