@@ -12,6 +12,7 @@ namespace tq {
 
 struct ProgramOptions {
     bool picking = false;       ///< mouse picking of tiles ("--picking")
+    bool editor = false;        ///< the map editor switched on after start ("--editor")
     int headlessFrames = 0;     ///< quit after this many frames; 0 runs until the window closes
     /// Called after every game frame (tests script input and read pictures here); may be null.
     void (*afterFrame)(int frame) = nullptr;
@@ -20,7 +21,7 @@ struct ProgramOptions {
 /// Before the first frame: Init and Start; every frame: Update (then the options' hooks); at
 /// exit: Cleanup. Keeps a copy of `options`.
 void InstallCallbacks(const ProgramOptions& options);
-/// Options from the command line: "--picking" turns picking on.
+/// Options from the command line: "--picking" turns picking on, "--editor" the map editor.
 ProgramOptions ParseArguments(int argc, char** argv);
 
 }  // namespace tq
