@@ -2,7 +2,6 @@
 // with scripted input: pictures read back at chosen moments (saved under test-pictures/),
 // probed at points the camera projects, averaged over a small square (depth of field blurs).
 // Also the program itself, headless for its frame count.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
@@ -32,6 +31,7 @@
 #include "scene/Blit.h"
 #include "scene/Camera.h"
 #include "tests/core/TempFolder.h"
+#include "tests/runtime/ChildValidation.h"
 #include "tests/runtime/InputFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GpuTestContext.h"
@@ -40,22 +40,9 @@ namespace {
 
 // ---- The child: the game with scripted input ---------------------------------------------------
 
-uint32_t validationErrors = 0;
 orv::test::ScriptedInputSource input;
 
 void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
-VKAPI_ATTR VkBool32 VKAPI_CALL CountValidationErrors(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
-                                                     VkDebugUtilsMessageTypeFlagsEXT,
-                                                     const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
-    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
-        ++validationErrors;
-        Report(std::string("validation error: ") + data->pMessage);
-    }
-    return VK_FALSE;
-}
-
-void ReportValidationCount() { Report("validation errors: " + std::to_string(validationErrors)); }
 
 // Reports "probe <name> r g b": the picture's mean over 7 x 7 pixels around the world point's
 // projection by the main camera.
@@ -91,7 +78,7 @@ void AfterFrame(int frame) {
     // A read-back shows the last presented image, which trails the frame by up to the swapchain's
     // length: pictures are taken a few frames after what they check.
     static double stepAt = -1.0, pauseAt = -1.0;
-    static int pauseFrame = 0;
+    static int stepFrame = 0, pauseFrame = 0;
     const double now = Orv::GetApplicationTime();
     input.heldKeys.clear();
     if (frame == 1) {
@@ -107,8 +94,9 @@ void AfterFrame(int frame) {
         Probe(start, "floor-30-30", {30.0f, 0.0f, 30.0f});
         input.heldKeys = {GLFW_KEY_D};
         stepAt = now;
+        stepFrame = frame;
     }
-    if (stepAt >= 0 && pauseAt < 0 && now > stepAt + 1.5) {
+    if (stepAt >= 0 && pauseAt < 0 && now > stepAt + 1.5 && frame >= stepFrame + 8) {
         const auto fallen = Picture("tilegame-fallen");
         Report("player at " + std::to_string(tq::player->tilePos.x) + "," + std::to_string(tq::player->tilePos.y));
         Probe(fallen, "floor-30-30", {30.0f, 0.0f, 30.0f});
@@ -127,10 +115,7 @@ void AfterFrame(int frame) {
 }
 
 int RunGame(const std::string&) {
-    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
-    std::atexit(ReportValidationCount);
-    std::at_quick_exit(ReportValidationCount);
-    vk::SetValidationMessageHook(CountValidationErrors);
+    orv::test::CountValidationErrorsInChild();
     vk::swapchainImageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     Input::SetSource(&input);
     tq::ProgramOptions options;
