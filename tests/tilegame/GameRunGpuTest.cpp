@@ -132,18 +132,24 @@ void AfterFrame(int frame) {
     if (frame > 2000) Orv::Quit();
 }
 
-int RunGame(const std::string&) {
+// The game as bin/tilegame runs it, with `options` and the scripted input; no splash.
+int RunTileGame(tq::ProgramOptions options) {
     orv::test::CountValidationErrorsInChild();
     vk::swapchainImageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     Input::SetSource(&input);
-    tq::ProgramOptions options;
-    options.afterFrame = AfterFrame;
     tq::InstallCallbacks(options);
     OrvEngineStartInfo info;
     info.appName = "tile game test";
     info.physics = false;
     info.lightingEnabled = true;
+    info.splashStyle = 0;
     return EngineMain::RunProgram(info);
+}
+
+int RunGame(const std::string&) {
+    tq::ProgramOptions options;
+    options.afterFrame = AfterFrame;
+    return RunTileGame(options);
 }
 
 const bool registered = orv::test::RegisterChildEntry("tilegame", RunGame);
@@ -227,19 +233,10 @@ void EditorAfterFrame(int frame) {
 }
 
 int RunEditor(const std::string&) {
-    orv::test::CountValidationErrorsInChild();
-    vk::swapchainImageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
-    Input::SetSource(&input);
     tq::ProgramOptions options;
     options.editor = true;
     options.afterFrame = EditorAfterFrame;
-    tq::InstallCallbacks(options);
-    OrvEngineStartInfo info;
-    info.appName = "tile editor test";
-    info.physics = false;
-    info.lightingEnabled = true;
-    info.splashStyle = 0;
-    return EngineMain::RunProgram(info);
+    return RunTileGame(options);
 }
 
 const bool editorRegistered = orv::test::RegisterChildEntry("tilegame-editor", RunEditor);
@@ -307,12 +304,15 @@ TEST_F(GameRun, TheProgramRunsHeadlessForItsFrameCountAndExitsCleanly) {
     ASSERT_TRUE(std::filesystem::exists(program));
     // Leak checking stays with the child-process run above: the program unloads the driver with
     // the instance, which leaves the driver's own allocations without a module to suppress by.
-    const std::string command = "cd '" + folder.path.string() + "' && ORV_HEADLESS=1 ASAN_OPTIONS=detect_leaks=0 '" +
-                                program.string() + "' > out.txt 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    std::ifstream out(folder / "out.txt");
-    const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(Contains(text, "Bye! <3")) << text;
+    for (const char* arguments : {"", " --editor"}) {
+        SCOPED_TRACE(std::string("arguments:") + arguments);
+        const std::string command = "cd '" + folder.path.string() + "' && ORV_HEADLESS=1 ASAN_OPTIONS=detect_leaks=0 '" +
+                                    program.string() + "'" + arguments + " > out.txt 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::ifstream out(folder / "out.txt");
+        const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(Contains(text, "Bye! <3")) << text;
+    }
 }
 
 int Distance(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
