@@ -271,15 +271,23 @@ protected:
         // Software SSAA and depth of field are slow: a small window.
         orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = 640\nwindowRes_Y = 360\n");
     }
+    /// Runs the child entry and checks that it ended cleanly: exit 0 after "Bye! <3", no
+    /// validation error, no error printed.
+    auto RunCleanly(const char* entry) {
+        const auto result = orv::test::RunChild(folder.path, entry, "");
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_TRUE(Contains(result.out, "Bye! <3")) << result.out;
+        EXPECT_TRUE(Contains(result.err, "validation errors: 0")) << result.err;
+        EXPECT_FALSE(Contains(result.out, "[31m")) << "no error printed: " << result.out;
+        return result;
+    }
+
     orv::test::BuildTreeFolder folder;
 };
 
 TEST_F(GameRun, ThePlayerWalksAFloorFallsAndEscapePausesWithATint) {
-    const auto result = orv::test::RunChild(folder.path, "tilegame", "");
-    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_TRUE(Contains(result.out, "Bye! <3")) << result.out;
-    EXPECT_TRUE(Contains(result.err, "validation errors: 0")) << result.err;
-    EXPECT_FALSE(Contains(result.out, "[31m")) << "no error printed: " << result.out;
+    const auto result = RunCleanly("tilegame");
+    ASSERT_EQ(result.exitCode, 0);
     EXPECT_TRUE(Contains(result.err, "passes 3 pause blur enabled 0")) << result.err;
     EXPECT_TRUE(Contains(result.err, "player at 34,33")) << result.err;
     EXPECT_TRUE(Contains(result.err, "pause strength 1.0")) << result.err;
@@ -318,11 +326,8 @@ TEST_F(GameRun, TheProgramRunsHeadlessForItsFrameCountAndExitsCleanly) {
 int Distance(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
 TEST_F(GameRun, TheEditorFillsADraggedRectangleWithWallsAndItsMenuPicksTiles) {
-    const auto result = orv::test::RunChild(folder.path, "tilegame-editor", "");
-    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_TRUE(Contains(result.out, "Bye! <3")) << result.out;
-    EXPECT_TRUE(Contains(result.err, "validation errors: 0")) << result.err;
-    EXPECT_FALSE(Contains(result.out, "[31m")) << "no error printed: " << result.out;
+    const auto result = RunCleanly("tilegame-editor");
+    ASSERT_EQ(result.exitCode, 0);
     EXPECT_TRUE(Contains(result.err, "editor enabled 1")) << result.err;
     EXPECT_TRUE(Contains(result.err, "before walls 0 boxes")) << result.err;
     EXPECT_TRUE(Contains(result.err, "after walls 8 boxes")) << result.err;
