@@ -13,6 +13,7 @@
 #include "scene/Camera.h"
 #include "scene/Canvas.h"
 #include "scene/Object3D.h"
+#include "scene/Raycast.h"
 #include "scene/Transform.h"
 
 namespace tq {

@@ -12,16 +12,15 @@
 // World tiles: tile (x, y) is centred on (x, 0, y). The no-tile value is kNoTile.
 // Threads: main thread only.
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "apps/tilegame/PauseMenu.h"
 #include "core/Color.h"
 #include "core/Sptr.h"
 #include "core/Vector2.h"
-#include "scene/Raycast.h"
 
 namespace orv {
+class Canvas;
 class Mesh;
 class Object2D;
 class Object3D;
