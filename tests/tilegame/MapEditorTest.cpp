@@ -167,6 +167,22 @@ TEST_F(MapEditorTest, PaintModeWritesEveryHeldFrame) {
     EXPECT_EQ(TileAt(7, 5), kFloor) << "nothing without a button";
 }
 
+TEST_F(MapEditorTest, TheMiddleButtonPansAgainstTheMouseByTheCameraDistance) {
+    source.cursor = {300.0f, 200.0f};
+    EditorFrame({GLFW_MOUSE_BUTTON_MIDDLE});
+    const orv::Vector2 start = editor->focus;
+    source.cursor = {310.0f, 195.0f};  // 10 pixels right, 5 up
+    EditorFrame({GLFW_MOUSE_BUTTON_MIDDLE});
+    const float z = camera->GetLocalPositionZ();  // unparented here: its distance is its own z
+    EXPECT_FLOAT_EQ(editor->focus.x, start.x - 0.003f * 10.0f * z);
+    EXPECT_FLOAT_EQ(editor->focus.y, start.y + 0.003f * 5.0f * z);
+    EXPECT_FLOAT_EQ(cameraPivot->GetLocalPosition().x, editor->focus.x) << "the pivot follows the focus";
+    source.cursor = {330.0f, 195.0f};
+    const orv::Vector2 held = editor->focus;
+    EditorFrame();
+    EXPECT_EQ(editor->focus, held) << "no panning without the middle button";
+}
+
 TEST(MapEditorHover, HitPointsGiveTheTileUnderThemNegativeAndPositiveAlike) {
     struct Case {
         orv::Vector3 point, normal;
