@@ -1,6 +1,8 @@
 #include "devtools/BuiltinCommands.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <limits>
 
 #include "core/Config.h"

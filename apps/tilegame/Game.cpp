@@ -168,7 +168,8 @@ void SetupPostEffects(PostEffects& effects, float renderScale, bool depthOfField
         effects.depthOfField = MaterialOn(".engine/blit_depth_of_field");
         chain.Add(effects.depthOfField);
     }
-    Graphics::AddPipeline("blit_pauseBlur", "blit_pauseBlur", &blur);
+    // Registered once: effects set up again (another camera) share the pipeline.
+    if (Graphics::pipelineRegistry.count("blit_pauseBlur") == 0) Graphics::AddPipeline("blit_pauseBlur", "blit_pauseBlur", &blur);
     effects.pauseBlur = MaterialOn("blit_pauseBlur");
     chain.Add(effects.pauseBlur);
     chain.Back().enabled = false;

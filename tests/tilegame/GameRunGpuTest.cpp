@@ -127,6 +127,16 @@ void AfterFrame(int frame) {
         const auto paused = Picture("tilegame-paused");
         Probe(paused, "seen-floor", {37.0f, 0.0f, 33.0f});
         Report("pause strength " + std::to_string(tq::pauseMenu.strength));
+        // At render scale 1 without depth of field only the pause blur is chained, and the
+        // camera's render scale stays 1.
+        tq::PostEffects plain;
+        plain.camera = orv::Camera::Create(640, 360, 0);
+        tq::SetupPostEffects(plain, 1.0f, false);
+        Report("plain chain " + std::to_string(plain.camera->blitChain.Count()) + " ssaa " +
+               std::to_string(!plain.ssaa.IsNull()) + " scale " + std::to_string(plain.camera->GetRenderScale()));
+        tq::pauseBlurPass = nullptr;
+        plain.camera.Destroy();
+        plain.Release();
         Orv::Quit();
     }
     if (frame > 2000) Orv::Quit();
@@ -291,6 +301,7 @@ TEST_F(GameRun, ThePlayerWalksAFloorFallsAndEscapePausesWithATint) {
     EXPECT_TRUE(Contains(result.err, "passes 3 pause blur enabled 0")) << result.err;
     EXPECT_TRUE(Contains(result.err, "player at 34,33")) << result.err;
     EXPECT_TRUE(Contains(result.err, "pause strength 1.0")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "plain chain 1 ssaa 0 scale 1.0")) << result.err;
 
     const Rgb player = ProbeOf(result.err, "player");
     const Rgb seen = ProbeOf(result.err, "seen-floor");
