@@ -1,7 +1,6 @@
 #include "resources/AssetConverters.h"
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <system_error>
 
@@ -60,8 +59,9 @@ void ConvertFbxToM3r(const std::string& path, StreamWriter& writer) {
     std::string why;
     ModelData model;
     if (ReadWholeFile(path, bytes, why)) {
-        // Generated shapes are written as M3R under the .fbx name the game loads: kept as they are.
-        if (bytes.size() >= kM3rHeaderSize && std::memcmp(bytes.data(), "M3R", 3) == 0) {
+        // Already M3R (a model made by a tool, under its FBX name): stored as it is, the same
+        // magic test the model loader makes.
+        if (bytes.size() >= 3 && std::memcmp(bytes.data(), "M3R", 3) == 0) {
             writer.write(bytes.data(), bytes.size());
             return;
         }

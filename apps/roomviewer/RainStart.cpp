@@ -2,6 +2,7 @@
 #include <string>
 
 #include "apps/roomviewer/CommandLine.h"
+#include "apps/roomviewer/ContentSources.h"
 #include "apps/roomviewer/RoomChoice.h"
 #include "apps/roomviewer/ShortcutNode.h"
 #include "apps/roomviewer/TexAtlas.h"
@@ -180,6 +181,32 @@ void LoadNoiseTexture(Rain& viewer) {
     if (material) material->SetTexture("noiseTex", orv::Resources::LoadDiskTexture(path, 1, &repeat), false);
 }
 
+/// The room of the command line's screen image, else a random one of the sample list.
+void OpenFirstRoom(Rain& viewer, const CommandLineOptions& options) {
+    std::string region, room;
+    std::filesystem::path folder;
+    int32_t screen = 0;
+    if (!options.roomFile.empty()) ParseRoomImagePath(options.roomFile, region, room, folder, screen);
+    if (!room.empty()) {
+        viewer.LoadRoom(region, room, screen, folder);
+        return;
+    }
+    PickRandomRoom(region, room);
+    viewer.LoadRoom(region, room, 0, {});
+}
+
+/// The command line's palettes, the missing ones taken from what is shown and from the room.
+void ApplyPaletteOptions(Rain& viewer, const CommandLineOptions& options) {
+    if (options.palette == -1 && options.fadePalette == -1 && options.effectA == -1 && options.effectB == -1) return;
+    const int palette = options.palette != -1 ? options.palette : paletteRegistry.NumberAt(viewer.paletteIndex);
+    const int fade = options.fadePalette != -1 ? options.fadePalette : paletteRegistry.NumberAt(viewer.fadePaletteIndex);
+    const float factor = options.fadeFactor != -1.0f ? options.fadeFactor : 0.5f;
+    const vrn::RoomSettings* settings = viewer.room ? &viewer.room->settings : nullptr;
+    const int effectA = options.effectA != -1 ? options.effectA : (settings ? settings->effectColorA : 0);
+    const int effectB = options.effectB != -1 ? options.effectB : (settings ? settings->effectColorB : 0);
+    viewer.SetPalette(palette, fade, factor, effectA, effectB);
+}
+
 }  // namespace
 
 Rain::Rain() : controls(this), nodeTree({-100, -100, -100}, {100, 100, 100}, 10) {}
@@ -203,17 +230,16 @@ void Rain::Start() {
     MakePanIcon(*this);                                              // 17
     const CommandLineOptions options = ParseCommandLine(*this);      // 18
     if (!options.gameFolderSet && !FindGameFolder()) return;         // 19: cancelled, quitting
+    LoadContentSources(gameFolder.string() + "RainWorld_Data/StreamingAssets/");  // 20
     LoadNoiseTexture(*this);                                         // 21
+    OpenFirstRoom(*this, options);                                   // 22
+    ApplyPaletteOptions(*this, options);                             // 23
     // ---- Still to come ----------------------------------------------------------------------
     // Steps of later issues; wiring one: put its call in its place above.
     //  5  water = new Water()                                          Room viewer III (water)
     //  7  room material: SetBuffer("waterBuffer", water's buffer)      Room viewer III (water)
     // 12  buttons panel1 .. toggleFilter (rain::Button, InitButton)    Room viewer IV (buttons)
     // 14  button toggleNeuron                                          Room viewer IV (buttons)
-    // 20  LoadContentSources(gameFolder + kDataFolder)                 issue 36, Room viewer II
-    // 22  first room: roomFile, else PickRandomRoom; LoadRoom          issue 36, Room viewer II
-    // 23  palette options: SetPalette when any of them is given        issue 36, Room viewer II
-    (void)options;
 }
 
 void Rain::Shutdown() {
@@ -222,7 +248,7 @@ void Rain::Shutdown() {
     fadePaletteLabel = nullptr;
     effectALabel = nullptr;
     effectBLabel = nullptr;
-    // 3, still to come (issue 36, Room viewer II): UnloadRoom(false).
+    UnloadRoom(false);                                               // 3
     controls.DeleteInputs();                                         // 4
     if (uiScale != StoredUiScale())                                  // 5
         Config::Set("rainViewerUiScale", std::to_string(uiScale));   // fixed, six decimals

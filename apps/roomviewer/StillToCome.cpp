@@ -2,21 +2,17 @@
 // viewer links and runs: each logs nothing and changes only what its caller relies on. Delete a
 // definition here when its real one lands in its own file.
 #include "apps/roomviewer/Rain.h"
-#include "apps/roomviewer/Viewer.h"
+#include "apps/roomviewer/ShortcutNode.h"
 
 namespace rain {
 
-// Issue 36, Room viewer II (per-frame update).
-void Rain::Update() {}
-
-// Issue 36, Room viewer II (room loading): the request is stored as the real load stores it.
-void Rain::LoadRoom(const std::string& region, const std::string& name, int screen,
-                    const std::filesystem::path& folder) {
-    roomRequest = RoomRequest{region, name, screen, folder};
-}
-
-// Issue 36, Room viewer II (palettes): the placeholder image and the fade sliders.
-void ReleasePlaceholderTexture() {}
-void PaletteControls::DestroySliders() { sliders.clear(); }
+// Room viewer III (icons and the shortcut network): room loading, the palettes and the frame
+// call these already.
+void Rain::BuildIcons() {}
+void Rain::PulseIcons() {}
+void Rain::FixedUpdate() {}
+void Rain::PulseShortcut(int, float, float) {}
+void ShortcutNode::Update() {}
+void ShortcutNode::UpdateColor() {}
 
 }  // namespace rain

@@ -1,6 +1,7 @@
 // The viewer's command line, room image paths, the "room" command and the path helpers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -210,7 +211,11 @@ TEST(ViewerCommandLineTest, WindowSizeOptions) {
 }
 
 TEST(ViewerCommandLineTest, RoomCommand) {
+    // The loads run on an empty game folder: each fails (logged, the box on standard error).
+    setenv("ORV_HEADLESS", "1", 1);
+    TempFolder game;
     rain::app = new rain::Rain();
+    rain::app->instance = new vrn::Instance(game.path, game.path / "out");
     struct Case {
         std::vector<std::string> args;
         const char* region;  // "" when nothing is loaded
@@ -235,7 +240,7 @@ TEST(ViewerCommandLineTest, RoomCommand) {
         const bool both = printed.find("Not enough arguments, 1 expected.") != std::string::npos &&
                           printed.find("please provide a room name such as \"cc_a02\"") != std::string::npos;
         EXPECT_EQ(both, c.messages) << printed;
-        if (!c.messages) EXPECT_EQ(printed, "");
+        if (!c.messages) EXPECT_EQ(printed.find("please provide"), std::string::npos) << printed;
     }
     rain::app = nullptr;
 }

@@ -2,9 +2,7 @@
 // folder of its own (the engine's working folder) under Xvfb on lavapipe: start on the demo game
 // folder, the UI scale setting written only when it changed, "-volatile" focus loss, a
 // cancelled folder dialog. Validation errors in the child are counted on its standard error.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <vulkan/vulkan.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +16,12 @@
 #include "core/Config.h"
 #include "core/EngineState.h"
 #include "core/Split.h"
-#include "gpu/VulkanDevice.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineMain.h"
 #include "scene/Camera.h"
 #include "scene/Object3D.h"
 #include "tests/core/TempFolder.h"
+#include "tests/support/GpuTestHarness.h"
 #include "tests/support/ChildProcess.h"
 #include "ui/FontRenderer.h"
 
@@ -33,25 +31,12 @@ namespace fs = std::filesystem;
 
 // ---- The child: the viewer as the program's entry starts it ------------------------------------
 
-uint32_t validationErrors = 0;
 std::string scenario;
 int frames = 0;
 std::vector<std::string> argumentTexts;
 std::vector<char*> argumentPointers;
 
 void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
-VKAPI_ATTR VkBool32 VKAPI_CALL CountValidationErrors(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
-                                                     VkDebugUtilsMessageTypeFlagsEXT,
-                                                     const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
-    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
-        ++validationErrors;
-        Report(std::string("validation error: ") + data->pMessage);
-    }
-    return VK_FALSE;
-}
-
-void ReportValidationCount() { Report("validation errors: " + std::to_string(validationErrors)); }
 
 /// What the viewer built, one "name=0/1" word each.
 void ReportBuilt() {
@@ -98,16 +83,14 @@ int RunViewer(const std::string& argument) {
     argumentPointers.push_back(nullptr);
     Orv::argc = int(argumentTexts.size());
     Orv::argv = argumentPointers.data();
-    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
-    std::atexit(ReportValidationCount);
-    std::at_quick_exit(ReportValidationCount);
-    vk::SetValidationMessageHook(CountValidationErrors);
+    orv::test::ReportChildValidationErrors();
     Orv::SetCallback_FocusChanged(rain::OnWindowFocus);
     Orv::SetCallback_BeforeFirstFrame(rain::BeforeFirstFrame);
     Orv::SetCallback_FrameUpdate(FrameUpdate);
     Orv::SetCallback_Exit(Exit);
     OrvEngineStartInfo info;
     info.appName = rain::windowTitle;
+    info.splashStyle = 0;  // no splash: the run starts with the viewer
     return EngineMain::RunProgram(info);
 }
 
@@ -153,7 +136,8 @@ TEST_F(ViewerStartGpuTest, StartsOnTheDemoFolderAndShutsDown) {
         << result.err << result.out;
     EXPECT_TRUE(Contains(result.err, "inputRoot: " + kDemo.string() + "/RainWorld_Data/StreamingAssets/\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "effect box max length: 4\n")) << result.err;
-    EXPECT_TRUE(Contains(result.err, "uiCamera mask 4 order 1.000000; panIcon mask 4\n")) << result.err;
+    // After a frame the pan icon is hidden: nobody holds a panning button.
+    EXPECT_TRUE(Contains(result.err, "uiCamera mask 4 order 1.000000; panIcon mask 0\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "frames: 5\n")) << result.err;
     EXPECT_FALSE(Contains(result.out, "Coudl not find noise texture")) << result.out;
     EXPECT_FALSE(Contains(result.out, "ui.txt has no element")) << result.out;
@@ -174,7 +158,11 @@ TEST_F(ViewerStartGpuTest, FocusLossQuitsOnlyWhenVolatile) {
     EXPECT_TRUE(Contains(result.err, "frames: 5\n")) << "without -volatile focus loss does nothing";
     result = Run("focus" + DemoArgs() + "|-volatile");
     ExpectCleanEnd(result);
-    EXPECT_TRUE(Contains(result.err, "frames: 2\n")) << result.err;
+    // The loss at frame 2 quits at the latest; windows of other tests on the same display may
+    // take the focus earlier, which quits as well.
+    const size_t at = result.err.find("frames: ");
+    ASSERT_NE(at, std::string::npos) << result.err;
+    EXPECT_LE(std::stoi(result.err.substr(at + 8)), 2) << result.err;
 }
 
 TEST_F(ViewerStartGpuTest, CancelledFolderDialogExitsCleanly) {

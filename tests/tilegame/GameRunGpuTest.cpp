@@ -40,7 +40,7 @@
 #include "scene/Transform2D.h"
 #include "ui/UI.h"
 #include "tests/core/TempFolder.h"
-#include "tests/runtime/ChildValidation.h"
+#include "tests/support/GpuTestHarness.h"
 #include "tests/runtime/InputFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GpuTestContext.h"
@@ -142,9 +142,9 @@ void AfterFrame(int frame) {
     if (frame > 2000) Orv::Quit();
 }
 
-// The game as bin/tilegame runs it, with `options` and the scripted input; no splash.
+// The game as bin/tilegame runs it, with `options` and the scripted input.
 int RunTileGame(tq::ProgramOptions options) {
-    orv::test::CountValidationErrorsInChild();
+    orv::test::ReportChildValidationErrors();
     vk::swapchainImageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     Input::SetSource(&input);
     tq::InstallCallbacks(options);
@@ -152,7 +152,7 @@ int RunTileGame(tq::ProgramOptions options) {
     info.appName = "tile game test";
     info.physics = false;
     info.lightingEnabled = true;
-    info.splashStyle = 0;
+    info.splashStyle = 0;  // no splash: the run starts with the game
     return EngineMain::RunProgram(info);
 }
 
