@@ -89,6 +89,8 @@ public:
         orv::sptr<orv::Mesh*> floorPreview;  ///< 4 vertices
 
     private:
+        /// Icon `index` becomes the `selected` one and its tile goes to `tile`; both frames recoloured.
+        void Select(int32_t index, int32_t& selected, uint16_t& tile);
         /// Destroys every object of the tile-menu canvas (frames, previews, their listeners).
         void DestroyMenuObjects();
         /// The frame of icon `index` gets `color`; nothing for -1 or a missing frame.

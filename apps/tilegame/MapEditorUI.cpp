@@ -204,23 +204,19 @@ void MapEditor::UI::Recolor(int32_t index, const orv::Color& color) {
         renderer->GetMaterial()->SetPushConstantColor("color", color);
 }
 
-void MapEditor::UI::SelectPrimary(int32_t index) {
+void MapEditor::UI::Select(int32_t index, int32_t& selected, uint16_t& tile) {
     if (index < 0 || size_t(index) >= icons.size()) return;
-    const int32_t old = primaryIndex;
-    primaryIndex = index;
-    editor->primaryTile = icons[size_t(index)].tile;
+    const int32_t old = selected;
+    selected = index;
+    tile = icons[size_t(index)].tile;
+    // The old frame loses this selection's colour (keeping the other's), the new one gains it.
     if (old != -1) Recolor(old, FrameColor(old));
     Recolor(index, FrameColor(index));
 }
 
-void MapEditor::UI::SelectSecondary(int32_t index) {
-    if (index < 0 || size_t(index) >= icons.size()) return;
-    const int32_t old = secondaryIndex;
-    secondaryIndex = index;
-    editor->secondaryTile = icons[size_t(index)].tile;
-    if (old != -1) Recolor(old, FrameColor(old));
-    Recolor(index, FrameColor(index));
-}
+void MapEditor::UI::SelectPrimary(int32_t index) { Select(index, primaryIndex, editor->primaryTile); }
+
+void MapEditor::UI::SelectSecondary(int32_t index) { Select(index, secondaryIndex, editor->secondaryTile); }
 
 void MapEditor::UI::Update() {
     if (!tilesCanvas || !tilesCanvas->camera) return;
