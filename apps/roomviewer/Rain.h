@@ -37,13 +37,17 @@ class Instance;
 class Room;
 }  // namespace vrn
 
+namespace appui {
+class TextInput;
+}
+
 namespace rain {
 
 class Rain;
 class Slider;
 class Sprite;
 class TexAtlas;
-class TextInput;
+using TextInput = appui::TextInput;  // the applications' shared text box
 class Water;
 struct ShortcutNode;
 

@@ -7,6 +7,7 @@
 #include "apps/tilegame/Commands.h"
 #include "apps/tilegame/Dimension.h"
 #include "apps/tilegame/Entity.h"
+#include "apps/tilegame/MapEditor.h"
 #include "apps/tilegame/Player.h"
 #include "apps/tilegame/Tile.h"
 #include "devtools/CommandConsole.h"
@@ -108,6 +109,7 @@ void Start() {
     player->SetTilePosition(kStartX, kStartY);
     BuildTestMap(*dimension);
     pauseMenu.Load();
+    mapEditor = new MapEditor();
     PlaceFallingFloors(*dimension);
 }
 
@@ -117,6 +119,7 @@ void Update() {
     player->HandleInput();
     dimension->UpdateEntities();
     dimension->RemoveDeadEntities();
+    if (mapEditor) mapEditor->Update();
     StartMeshTasks(dimension);
     dimension->SetShaderParams();
     pauseMenu.Update();
@@ -139,6 +142,8 @@ void Cleanup() {
     Entity::DeleteAll();
     Chunk::ReleaseShared();
     orv::CommandConsole::RemoveFrameHook("tq::ShowPlayerVisibility");
+    delete mapEditor;
+    mapEditor = nullptr;
     // What at-exit destructors would otherwise release after the device is gone.
     pauseMenu.Release();
     pauseBlurPass = nullptr;

@@ -50,12 +50,13 @@ extern orv::BlitPass* pauseBlurPass;            ///< the chain's pause-blur pass
 
 /// Pipelines, console commands, tiles, chunk resources, the scene and one dimension (returned).
 Dimension* Init();
-/// Cameras, post effects, player on (33, 33), test map, pause menu, falling floors.
+/// Cameras, post effects, player on (33, 33), test map, pause menu, map editor (disabled),
+/// falling floors.
 void Start();
 /// One frame of the game.
 void Update();
-/// Deletes player, entities and dimensions, releases shared chunk resources, cameras, menu
-/// and effects; tq::player and tq::dimension become null.
+/// Deletes player, entities, dimensions and the map editor, releases shared chunk resources,
+/// cameras, menu and effects; tq::player, tq::dimension and tq::mapEditor become null.
 void Cleanup();
 
 /// Builds the blit chain of `effects.camera`: SSAA above render scale 1 (and the camera's render

@@ -99,6 +99,13 @@ bool Player::Sees(orv::Vector2Int tile) const {
     return i < vision.size() && vision[i] > 0.0f;
 }
 
+orv::Vector2Int TileOfHit(const orv::RayHit& hit) {
+    orv::Vector2Int tile{int(std::floor(hit.point.x + 0.5f)), int(std::floor(hit.point.z + 0.5f))};
+    if (hit.normal.x != 0.0f) tile.x -= int(hit.normal.x);
+    if (hit.normal.z != 0.0f) tile.y -= int(hit.normal.z);
+    return tile;
+}
+
 bool Player::PickHover(bool& walkable) {
     walkable = false;
     hoverTile = kNoTile;
@@ -113,10 +120,7 @@ bool Player::PickHover(bool& walkable) {
     size_t i = 0;
     while (i + 1 < hits.size() && hits[i].point.z > spriteZ + southWallRow - 1.0f) ++i;
     const orv::RayHit& hit = hits[i];
-    orv::Vector2Int tile{int(std::floor(hit.point.x + 0.5f)), int(std::floor(hit.point.z + 0.5f))};
-    // A side face selects the tile behind it.
-    if (hit.normal.x != 0.0f) tile.x -= int(hit.normal.x);
-    if (hit.normal.z != 0.0f) tile.y -= int(hit.normal.z);
+    const orv::Vector2Int tile = TileOfHit(hit);
     if (!Sees(tile)) return false;
     hoverTile = tile;
     walkable = dimension->GetTile(tile.x, tile.y)->solid == 0;

@@ -39,6 +39,10 @@ struct VisionHit {
 /// The sentinel tile: none (hover, target), or the player's own tile (ComputeVision's centre).
 inline constexpr orv::Vector2Int kNoTile{INT_MIN, INT_MIN};
 
+/// The tile a ray hit points at: the tile whose square holds the hit point (floor, so negative
+/// tiles count alike); a side face selects the tile behind it (one step against its normal).
+orv::Vector2Int TileOfHit(const orv::RayHit& hit);
+
 /// Collision boxes of the last Raycast's exact pass; reused between casts.
 extern std::vector<orv::GenericCollider*> rayCandidates;
 

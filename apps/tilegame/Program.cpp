@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "apps/tilegame/Game.h"
+#include "apps/tilegame/MapEditor.h"
 #include "apps/tilegame/Player.h"
 #include "core/EngineState.h"
 #include "runtime/AppCallbacks.h"
@@ -19,6 +20,7 @@ void BeforeFirstFrame() {
     Init();
     Start();
     player->pickingEnabled = installed.picking;
+    if (installed.editor && mapEditor) mapEditor->SetEnabled(true);
 }
 
 void FrameUpdate() {
@@ -46,7 +48,10 @@ void InstallCallbacks(const ProgramOptions& options) {
 ProgramOptions ParseArguments(int argc, char** argv) {
     ProgramOptions options;
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--picking") == 0) options.picking = true;
+        if (std::strcmp(argv[i], "--picking") == 0)
+            options.picking = true;
+        else if (std::strcmp(argv[i], "--editor") == 0)
+            options.editor = true;
     return options;
 }
 

@@ -12,6 +12,7 @@ namespace tq {
 
 struct ProgramOptions {
     bool picking = false;       ///< mouse picking of tiles ("--picking")
+    bool editor = false;        ///< the map editor switched on after start ("--editor")
     int headlessFrames = 0;     ///< quit after this many frames; 0 runs until the window closes
     /// When set, window 0's last frame is saved under this name beside the build at exit,
     /// before the game is cleaned up (the swapchain must keep its pictures readable).
@@ -23,7 +24,7 @@ struct ProgramOptions {
 /// Before the first frame: Init and Start; every frame: Update (then the options' hooks); at
 /// exit: Cleanup. Keeps a copy of `options`.
 void InstallCallbacks(const ProgramOptions& options);
-/// Options from the command line: "--picking" turns picking on.
+/// Options from the command line: "--picking" turns picking on, "--editor" the map editor.
 ProgramOptions ParseArguments(int argc, char** argv);
 
 }  // namespace tq

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "apps/roomviewer/Slider.h"
-#include "tests/roomviewer/WidgetFixture.h"
+#include "tests/shared/WidgetFixture.h"
 
 namespace rain {
 namespace {
 
-class SliderTest : public test::WidgetFixture {
+class SliderTest : public appui::test::WidgetFixture {
 protected:
     /// A slider of the viewer's fade size at `y`, updated every frame on `active`.
     Slider& MakeSlider(float y, float value, bool label = true) {

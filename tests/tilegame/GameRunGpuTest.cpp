@@ -16,9 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/tilegame/Chunk.h"
+#include "apps/tilegame/Dimension.h"
 #include "apps/tilegame/Game.h"
+#include "apps/tilegame/MapEditor.h"
 #include "apps/tilegame/Player.h"
 #include "apps/tilegame/Program.h"
+#include "apps/tilegame/Tile.h"
 #include "core/FrameClock.h"
 #include "core/Vector4.h"
 #include "gpu/Swapchain.h"
@@ -27,9 +31,14 @@
 #include "gpu/WindowList.h"
 #include "gpu/WindowReadback.h"
 #include "runtime/EngineMain.h"
+#include "render/Material.h"
+#include "render/Renderer2D.h"
 #include "runtime/Input.h"
 #include "scene/Blit.h"
 #include "scene/Camera.h"
+#include "scene/Object2D.h"
+#include "scene/Transform2D.h"
+#include "ui/UI.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/GpuTestHarness.h"
 #include "tests/runtime/InputFixture.h"
@@ -44,24 +53,33 @@ orv::test::ScriptedInputSource input;
 
 void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
-// Reports "probe <name> r g b": the picture's mean over 7 x 7 pixels around the world point's
-// projection by the main camera.
-void Probe(const std::vector<uint8_t>& rgba, const char* name, const orv::Vector3& world) {
+// The pixel (top row first) where the main camera shows world point `world`.
+orv::Vector2Int ScreenPixel(const orv::Vector3& world) {
     const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
     const orv::Vector4 clip = tq::camera->projection * (tq::camera->view * orv::Vector4(world.x, world.y, world.z, 1.0f));
-    const int px = int((clip.x / clip.w + 1.0f) * 0.5f * float(extent.width));
-    const int py = int((1.0f - clip.y / clip.w) * 0.5f * float(extent.height));  // top row first
+    return {int((clip.x / clip.w + 1.0f) * 0.5f * float(extent.width)),
+            int((1.0f - clip.y / clip.w) * 0.5f * float(extent.height))};
+}
+
+// Reports "probe <name> r g b": the picture's mean over 7 x 7 pixels around pixel `at`.
+void ProbePixel(const std::vector<uint8_t>& rgba, const char* name, orv::Vector2Int at) {
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
     int sum[3] = {}, count = 0;
-    for (int y = py - 3; y <= py + 3; ++y)
-        for (int x = px - 3; x <= px + 3; ++x) {
+    for (int y = at.y - 3; y <= at.y + 3; ++y)
+        for (int x = at.x - 3; x <= at.x + 3; ++x) {
             if (x < 0 || y < 0 || x >= int(extent.width) || y >= int(extent.height)) continue;
-            const size_t at = (size_t(y) * extent.width + size_t(x)) * 4;
-            for (int c = 0; c < 3; ++c) sum[c] += rgba[at + size_t(c)];
+            const size_t i = (size_t(y) * extent.width + size_t(x)) * 4;
+            for (int c = 0; c < 3; ++c) sum[c] += rgba[i + size_t(c)];
             ++count;
         }
     if (count == 0) count = 1;
     Report(std::string("probe ") + name + " " + std::to_string(sum[0] / count) + " " + std::to_string(sum[1] / count) +
-           " " + std::to_string(sum[2] / count) + " at " + std::to_string(px) + "," + std::to_string(py));
+           " " + std::to_string(sum[2] / count) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+}
+
+// The probe around the world point's projection by the main camera.
+void Probe(const std::vector<uint8_t>& rgba, const char* name, const orv::Vector3& world) {
+    ProbePixel(rgba, name, ScreenPixel(world));
 }
 
 std::vector<uint8_t> Picture(const char* name) {
@@ -124,12 +142,11 @@ void AfterFrame(int frame) {
     if (frame > 2000) Orv::Quit();
 }
 
-int RunGame(const std::string&) {
+// The game as bin/tilegame runs it, with `options` and the scripted input.
+int RunTileGame(tq::ProgramOptions options) {
     orv::test::ReportChildValidationErrors();
     vk::swapchainImageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     Input::SetSource(&input);
-    tq::ProgramOptions options;
-    options.afterFrame = AfterFrame;
     tq::InstallCallbacks(options);
     OrvEngineStartInfo info;
     info.appName = "tile game test";
@@ -139,7 +156,100 @@ int RunGame(const std::string&) {
     return EngineMain::RunProgram(info);
 }
 
+int RunGame(const std::string&) {
+    tq::ProgramOptions options;
+    options.afterFrame = AfterFrame;
+    return RunTileGame(options);
+}
+
 const bool registered = orv::test::RegisterChildEntry("tilegame", RunGame);
+
+// ---- The child: the game with the editor on --------------------------------------------------
+
+// The cursor (window pixels) on a pixel of the picture; the swapchain has the window's size.
+void PointAt(orv::Vector2Int pixel) { input.cursor = {float(pixel.x), float(pixel.y)}; }
+void PointAtTile(int x, int y) { PointAt(ScreenPixel({float(x), 0.0f, float(y)})); }
+
+// The pixel at the centre of a 2D object (its canvas covers the window).
+orv::Vector2Int ObjectPixel(const orv::sptr<orv::Object2D*>& object) {
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    const orv::Vector2 ndc = object->GetTransform2D().GetNormalizedPosition();
+    return {int((ndc.x + 1.0f) * 0.5f * float(extent.width)), int((1.0f - ndc.y) * 0.5f * float(extent.height))};
+}
+
+// Walls (tile 2) in x 36..37, y 36..39; the boxes of chunk (0, 0); the vision at (39, 39).
+void ReportWorld(const char* when) {
+    int walls = 0;
+    for (int x = 36; x <= 37; ++x)
+        for (int y = 36; y <= 39; ++y) walls += tq::dimension->GetTile(x, y)->id == 2;
+    size_t boxes = 0;
+    for (const auto& column : tq::dimension->FindChunk(0, 0)->colliders)
+        for (const auto& cell : column) boxes += cell.size();
+    const int r = tq::player->visionRadius;
+    const float seen = tq::player->vision[size_t((39 - tq::player->tilePos.x + r) * (2 * r + 1) + (39 - tq::player->tilePos.y + r))];
+    Report(std::string(when) + " walls " + std::to_string(walls) + " boxes " + std::to_string(boxes) + " vision " +
+           std::to_string(seen));
+}
+
+// The script: a left drag from tile (36, 36) to (37, 39) fills the rectangle with walls; the
+// picture shows them, the grid around the hovered tile (38, 33) and the five menu icons; a left
+// click on icon 1 makes it the primary tile; "button_tile" is held for a few frames.
+void EditorAfterFrame(int frame) {
+    tq::MapEditor& editor = *tq::mapEditor;
+    const auto& icons = editor.ui.icons;
+    if (frame == 1) {
+        tq::camera->GetTransform().SetLocalPositionZ(15.0f);
+        Report(std::string("editor enabled ") + (editor.enabled ? "1" : "0"));
+    }
+    if (frame == 6) {
+        const auto before = Picture("tilegame-editor-before");
+        Probe(before, "new-wall", {36.0f, 0.0f, 37.0f});
+        ReportWorld("before");
+        PointAtTile(36, 36);
+        input.heldButtons = {GLFW_MOUSE_BUTTON_LEFT};
+    }
+    if (frame == 7) PointAtTile(37, 39);
+    if (frame == 8) input.heldButtons.clear();
+    if (frame == 9) {
+        ReportWorld("after");
+        PointAtTile(38, 33);
+    }
+    if (frame == 16) {
+        const auto after = Picture("tilegame-editor-after");
+        Probe(after, "new-wall", {36.0f, 1.0f, 37.0f});
+        Probe(after, "wall-ref", {40.0f, 1.0f, 33.0f});
+        Probe(after, "grid-line", {35.5f, 0.0f, 33.0f});
+        Probe(after, "grid-cell", {36.0f, 0.0f, 33.0f});
+        for (size_t i = 0; i < icons.size(); ++i) ProbePixel(after, ("icon-" + std::to_string(i)).c_str(), ObjectPixel(icons[i].frame));
+        const orv::Vector2Int first = ObjectPixel(icons[0].frame), second = ObjectPixel(icons[1].frame);
+        const orv::Vector2Int last = ObjectPixel(icons.back().frame);
+        ProbePixel(after, "icon-none", {last.x + (second.x - first.x), last.y});
+        Report("icons " + std::to_string(icons.size()));
+        PointAt(second);
+        input.heldButtons = {GLFW_MOUSE_BUTTON_LEFT};
+    }
+    if (frame == 17) input.heldButtons.clear();
+    if (frame == 19) {
+        const orv::Color frameColor =
+            orv::Renderer2D::FirstOf(*icons[1].frame)->GetMaterial()->GetPushConstantColor("color");
+        Report("primary tile " + std::to_string(editor.primaryTile) + " index " + std::to_string(editor.ui.primaryIndex) +
+               " frame " + std::to_string(frameColor.r) + " " + std::to_string(frameColor.g) + " " +
+               std::to_string(frameColor.b));
+        if (orv::sptr<orv::Object2D*> button = editor.ui.markup->GetElement("button_tile")) PointAt(ObjectPixel(button));
+        input.heldButtons = {GLFW_MOUSE_BUTTON_LEFT};
+    }
+    if (frame == 24) input.heldButtons.clear();
+    if (frame == 26) Orv::Quit();
+}
+
+int RunEditor(const std::string&) {
+    tq::ProgramOptions options;
+    options.editor = true;
+    options.afterFrame = EditorAfterFrame;
+    return RunTileGame(options);
+}
+
+const bool editorRegistered = orv::test::RegisterChildEntry("tilegame-editor", RunEditor);
 
 // ---- The tests ---------------------------------------------------------------------------------
 
@@ -171,15 +281,23 @@ protected:
         // Software SSAA and depth of field are slow: a small window.
         orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = 640\nwindowRes_Y = 360\n");
     }
+    /// Runs the child entry and checks that it ended cleanly: exit 0 after "Bye! <3", no
+    /// validation error, no error printed.
+    auto RunCleanly(const char* entry) {
+        const auto result = orv::test::RunChild(folder.path, entry, "");
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_TRUE(Contains(result.out, "Bye! <3")) << result.out;
+        EXPECT_TRUE(Contains(result.err, "validation errors: 0")) << result.err;
+        EXPECT_FALSE(Contains(result.out, "[31m")) << "no error printed: " << result.out;
+        return result;
+    }
+
     orv::test::BuildTreeFolder folder;
 };
 
 TEST_F(GameRun, ThePlayerWalksAFloorFallsAndEscapePausesWithATint) {
-    const auto result = orv::test::RunChild(folder.path, "tilegame", "");
-    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_TRUE(Contains(result.out, "Bye! <3")) << result.out;
-    EXPECT_TRUE(Contains(result.err, "validation errors: 0")) << result.err;
-    EXPECT_FALSE(Contains(result.out, "[31m")) << "no error printed: " << result.out;
+    const auto result = RunCleanly("tilegame");
+    ASSERT_EQ(result.exitCode, 0);
     EXPECT_TRUE(Contains(result.err, "passes 3 pause blur enabled 0")) << result.err;
     EXPECT_TRUE(Contains(result.err, "player at 34,33")) << result.err;
     EXPECT_TRUE(Contains(result.err, "pause strength 1.0")) << result.err;
@@ -205,12 +323,52 @@ TEST_F(GameRun, TheProgramRunsHeadlessForItsFrameCountAndExitsCleanly) {
     ASSERT_TRUE(std::filesystem::exists(program));
     // Leak checking stays with the child-process run above: the program unloads the driver with
     // the instance, which leaves the driver's own allocations without a module to suppress by.
-    const std::string command = "cd '" + folder.path.string() + "' && ORV_HEADLESS=1 ASAN_OPTIONS=detect_leaks=0 '" +
-                                program.string() + "' > out.txt 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    std::ifstream out(folder / "out.txt");
-    const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(Contains(text, "Bye! <3")) << text;
+    for (const char* arguments : {"", " --editor"}) {
+        SCOPED_TRACE(std::string("arguments:") + arguments);
+        const std::string command = "cd '" + folder.path.string() + "' && ORV_HEADLESS=1 ASAN_OPTIONS=detect_leaks=0 '" +
+                                    program.string() + "'" + arguments + " > out.txt 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::ifstream out(folder / "out.txt");
+        const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(Contains(text, "Bye! <3")) << text;
+    }
+}
+
+int Distance(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+TEST_F(GameRun, TheEditorFillsADraggedRectangleWithWallsAndItsMenuPicksTiles) {
+    const auto result = RunCleanly("tilegame-editor");
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(Contains(result.err, "editor enabled 1")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "before walls 0 boxes")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "after walls 8 boxes")) << result.err;
+    // The colliders and the vision follow the new walls.
+    const auto boxesOf = [&](const char* when) {
+        const size_t at = result.err.find(std::string(when) + " walls ");
+        std::istringstream line(result.err.substr(at));
+        std::string word;
+        int walls = 0, boxes = 0;
+        float vision = -1.0f;
+        line >> word >> word >> walls >> word >> boxes >> word >> vision;
+        return std::pair{boxes, vision};
+    };
+    EXPECT_EQ(boxesOf("after").first, boxesOf("before").first + 8);
+    EXPECT_GT(boxesOf("before").second, 0.0f) << "(39, 39) in sight before";
+    EXPECT_LT(boxesOf("after").second, boxesOf("before").second) << "the new walls shade (39, 39)";
+
+    const Rgb floor = ProbeOf(result.err, "new-wall", 0), wall = ProbeOf(result.err, "new-wall", 1);
+    const Rgb reference = ProbeOf(result.err, "wall-ref");
+    EXPECT_LT(Distance(wall, reference), Distance(wall, floor)) << "a wall top where the floor was: " << result.err;
+    const Rgb line = ProbeOf(result.err, "grid-line"), cell = ProbeOf(result.err, "grid-cell");
+    EXPECT_GT(line.b, cell.b + 8) << "the grid's blue line between two cells: " << result.err;
+    EXPECT_TRUE(Contains(result.err, "icons 5")) << result.err;
+    const Rgb none = ProbeOf(result.err, "icon-none");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_GT(Distance(ProbeOf(result.err, "icon-" + std::to_string(i)), none), 30) << "icon " << i << ": " << result.err;
+    EXPECT_TRUE(Contains(result.err, "primary tile 1 index 1 frame 0.6")) << result.err;
+    size_t presses = 0;
+    for (size_t at = result.out.find("skibidi"); at != std::string::npos; at = result.out.find("skibidi", at + 1)) ++presses;
+    EXPECT_EQ(presses, 1u) << "one line per press of the held button: " << result.out;
 }
 
 }  // namespace

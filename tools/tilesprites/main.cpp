@@ -6,11 +6,15 @@
 //   tile_highlight.png    32 x 16  the hover mark: 2 frames, a full outline and an inset one
 //   tile_select_fade.png  16 x 16  the target column: white, opaque at the bottom, clear at the top
 //   ui/pause/bg.png       480 x 270 the pause picture (16:9): a dim field with two pause bars
+//   ui/editor/grid.png    16 x 16  one cell of the editor's grid: a white outline, clear inside
+//   ui/editor/iconframe_empty.png 32 x 32 the tile menu's icon frame: a light rim with bevelled
+//                                  corners around a dark translucent field
 //   tileHighlight.fbx     M3R (as packing stores an FBX): mesh 0 the fade column, 1 the floor
 //                         mark, 2 the wall mark. The game places marks half a unit below the floor
 //                         and wall tops, so the shapes stand half a unit up.
 //
 // Usage: tilesprites <resource tree folder>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -117,6 +121,28 @@ Image PausePicture() {
     return image;
 }
 
+Image GridCell() {
+    Image image = Blank(kFrame, kFrame);
+    for (int i = 0; i < kFrame; ++i) {
+        image->SetPixel(i, 0, kWhite);
+        image->SetPixel(0, i, kWhite);
+    }
+    return image;
+}
+
+Image IconFrame() {
+    constexpr int kSide = 32, kRim = 2, kBevel = 3;
+    Image image = Blank(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const int edge = std::min(std::min(x, y), std::min(kSide - 1 - x, kSide - 1 - y));
+            const int cornerX = std::min(x, kSide - 1 - x), cornerY = std::min(y, kSide - 1 - y);
+            if (cornerX + cornerY < kBevel) continue;  // the bevelled corner stays clear
+            image->SetPixel(x, y, edge < kRim ? Pixel{235, 235, 240, 255} : Pixel{20, 22, 30, 170});
+        }
+    return image;
+}
+
 // ---- shapes ------------------------------------------------------------------------------------
 
 struct Shape {
@@ -189,6 +215,8 @@ int main(int argc, char** argv) {
     ok = Write(HoverStrip(), tree / "tile_highlight.png") && ok;
     ok = Write(FadeColumn(), tree / "tile_select_fade.png") && ok;
     ok = Write(PausePicture(), tree / "ui" / "pause" / "bg.png") && ok;
+    ok = Write(GridCell(), tree / "ui" / "editor" / "grid.png") && ok;
+    ok = Write(IconFrame(), tree / "ui" / "editor" / "iconframe_empty.png") && ok;
     ok = WriteShapes(tree / "tileHighlight.fbx") && ok;
     return ok ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The room viewer's widgets without a device: a 1280 x 720 main window polled through a
+// The applications' widgets without a device: a 1280 x 720 main window polled through a
 // scripted input source, typed text delivered through the engine's key callback, the canvas
 // bound, DejaVu Sans as the default font (atlas recorded, not uploaded), and a frame that polls,
 // runs the UI listeners and then the widgets, as the main loop does.
@@ -21,7 +21,7 @@
 #include "ui/FontRenderer.h"
 #include "ui/UIEventListener.h"
 
-namespace rain::test {
+namespace appui::test {
 
 class WidgetFixture : public rendertest::SpriteFixture {
 protected:
@@ -127,4 +127,4 @@ private:
     float savedUiScale = 1.0f;
 };
 
-}  // namespace rain::test
+}  // namespace appui::test

@@ -1,4 +1,4 @@
-#include "apps/roomviewer/TextInput.h"
+#include "apps/shared/TextInput.h"
 
 #include <cfloat>
 #include <climits>
@@ -16,7 +16,7 @@
 #include "ui/FontRenderer.h"
 #include "ui/UIEventListener.h"
 
-namespace rain {
+namespace appui {
 
 namespace {
 
@@ -183,4 +183,4 @@ void TextInput::SetRange(int min, int max) {
     }
 }
 
-}  // namespace rain
+}  // namespace appui

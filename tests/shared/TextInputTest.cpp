@@ -1,6 +1,8 @@
-// The text box through the engine's input path: the number filter and clamp on set text,
-// typing and backspace through the key callback, the length limit, the blinking caret on an
-// injected application time, focus by clicks, and Enter and Escape.
+// The text box through the engine's input path, under both applications' names (the viewer's
+// rain::TextInput and the tile game's tq::TextInput are one widget and must behave alike): the
+// number filter and clamp on set text, typing and backspace through the key callback, the length
+// limit, the blinking caret on an injected application time, focus by clicks, and Enter and
+// Escape.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,11 +11,13 @@
 #include <string>
 
 #include "apps/roomviewer/TextInput.h"
-#include "tests/roomviewer/WidgetFixture.h"
+#include "apps/tilegame/TextInput.h"
+#include "tests/shared/WidgetFixture.h"
 
-namespace rain {
+namespace appui {
 namespace {
 
+template <class TextInput>
 class TextInputTest : public test::WidgetFixture {
 protected:
     /// A box of the viewer's size and type, updated every frame.
@@ -33,7 +37,12 @@ protected:
     std::unique_ptr<TextInput> box;
 };
 
-TEST_F(TextInputTest, SetTextFiltersAndClampsByBoxType) {
+// The viewer's and the tile game's names of the box.
+using BothNames = ::testing::Types<rain::TextInput, tq::TextInput>;
+TYPED_TEST_SUITE(TextInputTest, BothNames);
+
+TYPED_TEST(TextInputTest, SetTextFiltersAndClampsByBoxType) {
+    using TextInput = TypeParam;
     struct Case {
         TextInput::boxTypes type;
         int min, max;
@@ -54,24 +63,25 @@ TEST_F(TextInputTest, SetTextFiltersAndClampsByBoxType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "type " << int(c.type) << " given '" << c.given << "'");
-        TextInput& input = MakeBox(c.type);
+        TextInput& input = this->MakeBox(c.type);
         if (c.type != TextInput::FreeText) input.SetRange(c.min, c.max);
         input.SetText(c.given);
         EXPECT_EQ(input.text, c.kept);
-        EXPECT_EQ(Shown(), c.kept);
-        widgets.clear();
+        EXPECT_EQ(this->Shown(), c.kept);
+        this->widgets.clear();
     }
 }
 
-TEST_F(TextInputTest, LimitsStartAtTheTypesExtremes) {
-    const TextInput& whole = MakeBox(TextInput::WholeNumber);
+TYPED_TEST(TextInputTest, LimitsStartAtTheTypesExtremes) {
+    using TextInput = TypeParam;
+    const TextInput& whole = this->MakeBox(TextInput::WholeNumber);
     EXPECT_EQ(whole.minValue.i, INT_MIN);
     EXPECT_EQ(whole.maxValue.i, INT_MAX);
     EXPECT_EQ(whole.maxLength, 256);
     EXPECT_FALSE(whole.focused);
-    EXPECT_EQ(Shown(), "UwU") << "until the first update";
-    widgets.clear();
-    TextInput& decimal = MakeBox(TextInput::DecimalNumber);
+    EXPECT_EQ(this->Shown(), "UwU") << "until the first update";
+    this->widgets.clear();
+    TextInput& decimal = this->MakeBox(TextInput::DecimalNumber);
     EXPECT_EQ(decimal.minValue.f, -FLT_MAX);
     EXPECT_EQ(decimal.maxValue.f, FLT_MAX);
     decimal.SetRange(-2, 3);
@@ -79,69 +89,74 @@ TEST_F(TextInputTest, LimitsStartAtTheTypesExtremes) {
     EXPECT_EQ(decimal.maxValue.f, 3.0f);
 }
 
-TEST_F(TextInputTest, SetTextShowsAtMostMaxLengthButKeepsItAll) {
-    TextInput& input = MakeBox(TextInput::FreeText);
+TYPED_TEST(TextInputTest, SetTextShowsAtMostMaxLengthButKeepsItAll) {
+    using TextInput = TypeParam;
+    TextInput& input = this->MakeBox(TextInput::FreeText);
     input.maxLength = 4;
     input.SetText("abcdefg");
     EXPECT_EQ(input.text, "abcdefg");
-    EXPECT_EQ(Shown(), "abcd");
+    EXPECT_EQ(this->Shown(), "abcd");
 }
 
-TEST_F(TextInputTest, TypingGoesThroughTheFilterAndTheClamp) {
-    TextInput& input = MakeBox(TextInput::WholeNumber);
+TYPED_TEST(TextInputTest, TypingGoesThroughTheFilterAndTheClamp) {
+    using TextInput = TypeParam;
+    TextInput& input = this->MakeBox(TextInput::WholeNumber);
     input.SetRange(0, 21);
     input.SetText("");
     input.SetFocused(true);
-    Type({GLFW_KEY_0});
-    Frame();
+    this->Type({GLFW_KEY_0});
+    this->Frame();
     EXPECT_EQ(input.text, "0");
-    Type({GLFW_KEY_7});
-    Frame();
+    this->Type({GLFW_KEY_7});
+    this->Frame();
     EXPECT_EQ(input.text, "7") << "07 reads as 7";
-    Type({GLFW_KEY_MINUS});
-    Frame();
+    this->Type({GLFW_KEY_MINUS});
+    this->Frame();
     EXPECT_EQ(input.text, "7") << "a minus after a digit is dropped";
-    Type({GLFW_KEY_BACKSPACE, GLFW_KEY_MINUS});
-    Frame();
+    this->Type({GLFW_KEY_BACKSPACE, GLFW_KEY_MINUS});
+    this->Frame();
     EXPECT_EQ(input.text, "-") << "a lone minus stays until more is typed";
-    Type({GLFW_KEY_3});
-    Frame();
+    this->Type({GLFW_KEY_3});
+    this->Frame();
     EXPECT_EQ(input.text, "0") << "-3 clamps to the minimum";
-    Type({GLFW_KEY_9, GLFW_KEY_9});
-    Frame();
+    this->Type({GLFW_KEY_9, GLFW_KEY_9});
+    this->Frame();
     EXPECT_EQ(input.text, "21") << "099 clamps to the maximum";
 }
 
-TEST_F(TextInputTest, BackspaceAndTheLengthLimit) {
-    TextInput& input = MakeBox(TextInput::WholeNumber);
+TYPED_TEST(TextInputTest, BackspaceAndTheLengthLimit) {
+    using TextInput = TypeParam;
+    TextInput& input = this->MakeBox(TextInput::WholeNumber);
     input.SetText("12");
     input.SetFocused(true);
-    Type({GLFW_KEY_BACKSPACE});
-    Frame();
+    this->Type({GLFW_KEY_BACKSPACE});
+    this->Frame();
     EXPECT_EQ(input.text, "1");
     input.maxLength = 4;
-    Type({GLFW_KEY_2, GLFW_KEY_3, GLFW_KEY_4});
-    Frame();
+    this->Type({GLFW_KEY_2, GLFW_KEY_3, GLFW_KEY_4});
+    this->Frame();
     EXPECT_EQ(input.text, "1234");
-    Type({GLFW_KEY_5});
-    Frame();
+    this->Type({GLFW_KEY_5});
+    this->Frame();
     EXPECT_EQ(input.text, "1234") << "a fifth digit is cut";
-    Type({GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE});
-    Frame();
+    this->Type({GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE});
+    this->Frame();
     EXPECT_EQ(input.text, "") << "backspace on an empty text does nothing";
 }
 
-TEST_F(TextInputTest, AnUnfocusedBoxIgnoresTypingAndShowsItsText) {
-    TextInput& input = MakeBox(TextInput::FreeText);
+TYPED_TEST(TextInputTest, AnUnfocusedBoxIgnoresTypingAndShowsItsText) {
+    using TextInput = TypeParam;
+    TextInput& input = this->MakeBox(TextInput::FreeText);
     input.text = "kept";
-    Type({GLFW_KEY_A});
-    Frame();
+    this->Type({GLFW_KEY_A});
+    this->Frame();
     EXPECT_EQ(input.text, "kept");
-    EXPECT_EQ(Shown(), "kept");
+    EXPECT_EQ(this->Shown(), "kept");
 }
 
-TEST_F(TextInputTest, TheCaretBlinksByHalfSecondsAndNeverEntersTheText) {
-    TextInput& input = MakeBox(TextInput::WholeNumber);
+TYPED_TEST(TextInputTest, TheCaretBlinksByHalfSecondsAndNeverEntersTheText) {
+    using TextInput = TypeParam;
+    TextInput& input = this->MakeBox(TextInput::WholeNumber);
     input.SetText("12");
     input.SetFocused(true);
     struct Case {
@@ -151,53 +166,57 @@ TEST_F(TextInputTest, TheCaretBlinksByHalfSecondsAndNeverEntersTheText) {
     for (const Case c : {Case{0.2, "12|"}, Case{0.7, "12"}, Case{1.1, "12|"}, Case{1.5, "12"}, Case{2.49, "12|"}}) {
         SCOPED_TRACE(::testing::Message() << "at " << c.seconds << " s");
         Orv::applicationTime = c.seconds;
-        Frame();
-        EXPECT_EQ(Shown(), c.shown);
+        this->Frame();
+        EXPECT_EQ(this->Shown(), c.shown);
         EXPECT_EQ(input.text, "12");
     }
     input.SetFocused(false);
     Orv::applicationTime = 3.2;
-    Frame();
-    EXPECT_EQ(Shown(), "12") << "no caret without focus";
+    this->Frame();
+    EXPECT_EQ(this->Shown(), "12") << "no caret without focus";
 }
 
-TEST_F(TextInputTest, ClicksInsideFocusAndElsewhereUnfocus) {
-    TextInput& input = MakeBox(TextInput::FreeText);
-    const orv::Vector2 inside = PointIn(input.box, 0.25f, 0.25f);
-    const orv::Vector2 outside = PointIn(input.box, 2.0f, 0.0f);
+TYPED_TEST(TextInputTest, ClicksInsideFocusAndElsewhereUnfocus) {
+    using TextInput = TypeParam;
+    TextInput& input = this->MakeBox(TextInput::FreeText);
+    const orv::Vector2 inside = this->PointIn(input.box, 0.25f, 0.25f);
+    const orv::Vector2 outside = this->PointIn(input.box, 2.0f, 0.0f);
     struct Step {
         orv::Vector2 at;
         bool focused;
     };
     for (const Step step : {Step{inside, true}, Step{outside, false}, Step{inside, true}}) {
-        PointAt(step.at);
-        HoldLeft(true);
-        Frame();
+        this->PointAt(step.at);
+        this->HoldLeft(true);
+        this->Frame();
         EXPECT_EQ(input.focused, step.focused);
-        HoldLeft(false);
-        Frame();
+        this->HoldLeft(false);
+        this->Frame();
         EXPECT_EQ(input.focused, step.focused) << "the release changes nothing";
     }
 }
 
-TEST_F(TextInputTest, EnterOrEscapeEndsTheFocusAfterTheFramesTyping) {
+TYPED_TEST(TextInputTest, EnterOrEscapeEndsTheFocusAfterTheFramesTyping) {
+    using TextInput = TypeParam;
     for (const int key : {GLFW_KEY_ENTER, GLFW_KEY_ESCAPE}) {
         SCOPED_TRACE(key == GLFW_KEY_ENTER ? "enter" : "escape");
-        TextInput& input = MakeBox(TextInput::WholeNumber);
+        TextInput& input = this->MakeBox(TextInput::WholeNumber);
         input.SetText("4");
         input.SetFocused(true);
-        Type({GLFW_KEY_2});
-        HoldKey(key, true);
-        Frame();
+        this->Type({GLFW_KEY_2});
+        this->HoldKey(key, true);
+        this->Frame();
         EXPECT_EQ(input.text, "42") << "this frame's typing still lands";
         EXPECT_FALSE(input.focused);
-        HoldKey(key, false);
-        Frame();
-        widgets.clear();
+        this->HoldKey(key, false);
+        this->Frame();
+        this->widgets.clear();
     }
 }
 
 TEST(TextInputNumbers, ParseReadsTheNumberAtTheStartOrGivesTheLowestValue) {
+    using rain::ParseFloat;
+    using rain::ParseInt;
     struct Case {
         const char* text;
         bool wholeOk;
@@ -226,4 +245,4 @@ TEST(TextInputNumbers, ParseReadsTheNumberAtTheStartOrGivesTheLowestValue) {
 }
 
 }  // namespace
-}  // namespace rain
+}  // namespace appui
