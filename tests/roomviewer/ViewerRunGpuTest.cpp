@@ -1,0 +1,414 @@
+// Whole viewer runs on lavapipe: the viewer's own callbacks in a child process beside a copy of
+// the built resource pack, on a freshly written demo game folder, with validation counted. The
+// child's scenario runs in the viewer's frames and reports one line per check,
+// "CHECK <0|1> <what>", which the parent test asserts on.
+//  - RoomDisplayGpuTest: ds_a01 opened as ./run.sh opens it; every probe block of the screen
+//    matches the colour computed on the CPU from the demo palettes; the background beside the
+//    room is the palettes' background pixel; the marker sits at the top left.
+//  - DemoRoomsGpuTest: every demo room, screen and palette; broken rooms fail with the box;
+//    missing screen images show the placeholder; the truncated palette falls back to palette 0.
+//  - HotReloadGpuTest: newer geometry reloads at the same screen keeping the palettes, effects
+//    and sliders; an empty or older file does not; a newer screen image reloads that image only.
+#include <gtest/gtest.h>
+#include <vulkan/vulkan.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/roomviewer/ContentSources.h"
+#include "apps/roomviewer/Rain.h"
+#include "apps/roomviewer/RoomMaterial.h"
+#include "apps/roomviewer/Slider.h"
+#include "apps/roomviewer/TextInput.h"
+#include "apps/roomviewer/Viewer.h"
+#include "apps/roomviewer/rwdata/Room.h"
+#include "core/EngineState.h"
+#include "core/image/Png.h"
+#include "core/image/RawImage.h"
+#include "gpu/Swapchain.h"
+#include "gpu/VulkanDevice.h"
+#include "gpu/Window.h"
+#include "gpu/WindowList.h"
+#include "gpu/WindowReadback.h"
+#include "render/Material.h"
+#include "render/Texture.h"
+#include "runtime/AppCallbacks.h"
+#include "runtime/EngineMain.h"
+#include "scene/Camera.h"
+#include "scene/Canvas.h"
+#include "scene/Object2D.h"
+#include "scene/Transform2D.h"
+#include "tests/core/TempFolder.h"
+#include "tests/roomviewer/RoomColorOracle.h"
+#include "tests/support/GpuTestHarness.h"
+#include "tests/support/ChildProcess.h"
+#include "tools/demogame/DemoGame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using roomtest::Bytes;
+using roomtest::Pixels;
+
+// ---- The child: the viewer with a scenario in its frames -------------------------------------
+
+
+void Check(bool ok, const std::string& what) {
+    std::printf("CHECK %d %s\n", ok ? 1 : 0, what.c_str());
+    std::fflush(stdout);
+}
+
+std::string scenario;
+fs::path demoFolder;
+int frames = 0;
+// Scenario steps, one per frame from the third on (the first frames settle the swapchain).
+std::vector<std::function<void()>> steps;
+std::vector<std::string> childArguments;
+std::vector<char*> childArgv;
+
+fs::path RoomsFolder() { return demoFolder / "RainWorld_Data/StreamingAssets/world/ds-rooms"; }
+
+// A demo palette or the effect table as pixels.
+Pixels DemoImage(int width, int height, const std::function<demo::Rgb(int, int)>& texel) {
+    Pixels p = Pixels::Filled(width, height, 0, 0, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const demo::Rgb c = texel(x, y);
+            p.At(x, y)[0] = c.r, p.At(x, y)[1] = c.g, p.At(x, y)[2] = c.b;
+        }
+    return p;
+}
+Pixels DemoPalette(int number) {
+    return DemoImage(demo::kPaletteWidth, demo::kPaletteHeight, [&](int x, int y) { return demo::PaletteTexel(number, x, y); });
+}
+
+std::vector<uint8_t> LastFrame() {
+    std::vector<uint8_t> rgba;
+    vk::ReadPresentedImage(*Graphics::mainWindow, rgba);
+    return rgba;
+}
+
+Bytes PixelOf(const std::vector<uint8_t>& rgba, int x, int y) {
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    const size_t at = (size_t(y) * extent.width + size_t(x)) * 4;
+    return at + 3 < rgba.size() ? Bytes{rgba[at], rgba[at + 1], rgba[at + 2]} : Bytes{-1, -1, -1};
+}
+
+std::string Text(Bytes b) { return std::to_string(b.r) + ", " + std::to_string(b.g) + ", " + std::to_string(b.b); }
+
+void CheckPixel(const std::vector<uint8_t>& rgba, int x, int y, Bytes want, const std::string& what) {
+    const Bytes got = PixelOf(rgba, x, y);
+    const bool near = std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 && std::abs(got.b - want.b) <= 2;
+    Check(near, what + " at " + std::to_string(x) + ", " + std::to_string(y) + ": " + Text(got) + " instead of " + Text(want));
+}
+
+// The window pixel showing screen-image pixel (px, py) of the shown screen: the camera looks at
+// the screen's centre, 20 image pixels to a world unit, 38.4 units over the window's height.
+void WindowPixelOf(float px, float py, int& x, int& y) {
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    const float scale = float(extent.height) / 38.4f;
+    x = int(float(extent.width) / 2 + (px - 700.0f) / 20.0f * scale);
+    y = int(float(extent.height) / 2 + (py - 400.0f) / 20.0f * scale);
+}
+
+void SavePicture(const std::vector<uint8_t>& rgba, const std::string& name) {
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    auto* pixels = new uint8_t[rgba.size()];
+    std::copy(rgba.begin(), rgba.end(), pixels);
+    const orv::RawImage image(int32_t(extent.width), int32_t(extent.height), true, pixels);
+    fs::create_directories(fs::path(ORV_BINARY_DIR) / "test-pictures");
+    orv::Png::WriteFile(image, fs::path(ORV_BINARY_DIR) / "test-pictures" / (name + ".png"), false);
+}
+
+// ds_a01 at screen 0: the probes against the rule, the background, the marker.
+void DisplayScenario() {
+    steps.push_back([] { rain::app->uiCanvas->SetVisible(false, true); });  // the room alone
+    steps.push_back([] {});
+    steps.push_back([] {
+        rain::Rain& viewer = *rain::app;
+        Check(viewer.room && viewer.room->name == "ds_a01", "ds_a01 is open");
+        Check(viewer.screenIndex == 0, "at its first screen");
+        const std::vector<uint8_t> frame = LastFrame();
+        SavePicture(frame, "viewer-ds_a01");
+        const vrn::RoomSettings& settings = viewer.room->settings;
+        const Pixels palette = DemoPalette(settings.palette), fade = DemoPalette(settings.fadePalette);
+        const Pixels effects = DemoImage(demo::kEffectColumns, demo::kEffectRows, demo::EffectTexel);
+        const float factor = viewer.controls.GetSliderValue(0);
+        Check(factor > 0.29f && factor < 0.31f, "screen 0's fade amount is 0.3");
+        const roomtest::RoomLook look{&palette, &fade, factor, &effects, settings.effectColorA, settings.effectColorB};
+        for (const demo::Probe& probe : demo::ScreenProbes()) {
+            int x = 0, y = 0;
+            WindowPixelOf(float(probe.x) + float(probe.width) / 2, float(probe.y) + float(probe.height) / 2, x, y);
+            CheckPixel(frame, x, y, look.ShadeBytes(probe.color.r, probe.color.g, probe.color.b), probe.name);
+        }
+        // Beside the room plane: the room camera's clear colour, from the palettes' last row.
+        const auto mixed = [&](int channel) {
+            const float a = palette.At(2, 15)[channel] / 255.0f, b = fade.At(2, 15)[channel] / 255.0f;
+            return int(std::lround((a * (1 - factor) + b * factor) * 255.0f));
+        };
+        const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+        CheckPixel(frame, 4, int(extent.height) / 2, {mixed(0), mixed(1), mixed(2)}, "background");
+        const orv::Color blended = viewer.BlendPalettePixel(2, 15, factor);
+        CheckPixel(frame, int(extent.width) - 5, int(extent.height) / 2,
+                   {int(std::lround(blended.r * 255)), int(std::lround(blended.g * 255)), int(std::lround(blended.b * 255))},
+                   "background is BlendPalettePixel(2, h - 1, f)");
+        int x = 0, y = 0;
+        WindowPixelOf(40, 40, x, y);
+        Check(x < int(extent.width) / 4 && y < int(extent.height) / 4, "the marker is at the top left");
+
+        // One fade slider per screen, at the room's amounts, 0.1 apart downwards.
+        const char* labels[] = {"30%", "60%", "0%"};
+        Check(viewer.controls.sliders.size() == 3, "three fade sliders");
+        for (size_t i = 0; i < viewer.controls.sliders.size() && i < 3; ++i) {
+            const rain::Slider& slider = *viewer.controls.sliders[i].slider;
+            Check(slider.LabelText() == labels[i], "slider " + std::to_string(i) + " shows " + labels[i] + ": " + slider.LabelText());
+            if (i > 0) {
+                const float step = viewer.controls.sliders[i - 1].slider->track->GetTransform2D().GetUiPosition().y -
+                                   slider.track->GetTransform2D().GetUiPosition().y;
+                Check(std::abs(step - 0.1f) < 1e-4f, "slider " + std::to_string(i) + " sits 0.1 below the one before");
+            }
+        }
+
+        // A palette nobody provides: palette 0 shown, the position kept, the boxes as asked.
+        const int32_t position = viewer.paletteIndex;
+        viewer.SetPalette(999, 0, 0.5f, -3, 40);
+        Check(viewer.paletteIndex == position, "the palette position is kept");
+        const orv::Color zero = viewer.paletteTexture->GetPixel(5, 3);
+        const demo::Rgb want = demo::PaletteTexel(0, 5, 3);
+        Check(std::lround(zero.r * 255) == want.r && std::lround(zero.b * 255) == want.b, "palette 0 is shown");
+        Check(viewer.controls.paletteInput->text == "999" && viewer.controls.fadePaletteInput->text == "0",
+              "the palette boxes show 999 and 0");
+        Check(viewer.controls.effectAInput->text == "0" && viewer.controls.effectBInput->text == "21",
+              "the effect boxes show 0 and 21");
+        Orv::Quit();
+    });
+}
+
+bool ShowsPlaceholder() { return rain::app->screenTexture.Get() == rain::placeholderTexture.Get(); }
+
+// Every demo room, screen and palette.
+void RoomsScenario() {
+    struct RoomCase {
+        const char* region;
+        const char* room;
+        bool loads;
+        int screens;
+        bool images;
+    };
+    static const std::vector<RoomCase> rooms = {
+        {"ds", "a01", true, 3, true}, {"ds", "a02", true, 1, true},  {"cc", "a15", true, 2, true},
+        {"CC", "B02", true, 1, false}, {"cc", "z01", false, 0, false}, {"cc", "z02", false, 0, false},
+        {"cc", "z03", false, 0, false}, {"ds", "a01", true, 3, true}, {"gw", "b01", true, 1, true},
+        {"sl", "ai", true, 1, true},   {"uw", "d01", true, 1, true},
+    };
+    for (const RoomCase& c : rooms) {
+        steps.push_back([c] {
+            rain::Rain& viewer = *rain::app;
+            viewer.LoadRoom(c.region, c.room, 0, {});
+            const std::string name = std::string(c.region) + "_" + c.room;
+            Check(bool(viewer.room) == c.loads, name + (c.loads ? " loads" : " fails"));
+            if (!c.loads) {
+                const orv::sptr<orv::Material*> material = rain::RoomMaterial(viewer);
+                Check(material && material->GetTexture("mainTex").Get() == rain::placeholderTexture.Get(),
+                      name + " shows the placeholder");
+                return;
+            }
+            Check(viewer.room->screenCount == c.screens, name + " has " + std::to_string(c.screens) + " screens");
+            for (int s = 0; s < viewer.room->screenCount; ++s) {
+                viewer.SetScreen(s);
+                const bool image = c.images && !(std::string(c.room) == "a01" && s == 2);
+                Check(ShowsPlaceholder() != image, name + " screen " + std::to_string(s) +
+                                                       (image ? " shows its image" : " shows the placeholder"));
+            }
+        });
+        steps.push_back([] {});  // a frame drawn with it
+    }
+    steps.push_back([] {
+        rain::Rain& viewer = *rain::app;
+        viewer.LoadRoom("ds", "a01", 0, {});
+        for (int number : rain::paletteRegistry.numbers) {
+            viewer.SetPalette(number, number, 0.0f, 0, 0);
+            const demo::Rgb want = demo::PaletteTexel(number == 3 ? 0 : number, 5, 3);
+            const orv::Color got = viewer.paletteTexture->GetPixel(5, 3);
+            Check(std::lround(got.r * 255) == want.r && std::lround(got.g * 255) == want.g,
+                  "palette " + std::to_string(number) + (number == 3 ? " (truncated) falls back to palette 0" : " is shown"));
+        }
+        Check(rain::FindPalette(3) != nullptr, "the truncated palette3.png is registered");
+        Check(rain::FindPalette(100) != nullptr && rain::FindPalette(101) == nullptr, "the mod's palette, not the folder's without modinfo.json");
+    });
+    steps.push_back([] {
+        // A screen image that does not decode is shown as a missing one.
+        const fs::path image = RoomsFolder() / "ds_a02_1.png";
+        fs::resize_file(image, 100);
+        rain::app->LoadRoom("ds", "a02", 0, {});
+        Check(rain::app->room && ShowsPlaceholder(), "a screen image that does not decode shows the placeholder");
+    });
+    steps.push_back([] {});
+    steps.push_back([] { Orv::Quit(); });
+}
+
+fs::file_time_type Later(const fs::path& path, int seconds) {
+    std::error_code error;
+    return fs::last_write_time(path, error) + std::chrono::seconds(seconds);
+}
+
+// Hot reload on the copy of the demo the child was started on.
+void HotReloadScenario() {
+    static vrn::Room* before = nullptr;
+    static orv::Texture* screenBefore = nullptr;
+    const fs::path geometry = RoomsFolder() / "ds_a01.txt";
+    const fs::path image = RoomsFolder() / "ds_a01_2.png";
+    steps.push_back([] {
+        rain::Rain& viewer = *rain::app;
+        viewer.SetScreen(1);
+        viewer.SetPalette(2, 0, 0.6f, 7, 12);
+        viewer.controls.sliders[0].slider->SetValue(0.9f);
+        viewer.controls.sliders[2].slider->SetValue(0.4f);
+    });
+    steps.push_back([geometry] {  // the sliders' new values were read in the frame
+        before = rain::app->room.Get();
+        fs::last_write_time(geometry, Later(geometry, 10));
+    });
+    steps.push_back([] {
+        rain::Rain& viewer = *rain::app;
+        Check(viewer.room.Get() != before && viewer.room, "a newer geometry file reloads the room");
+        Check(viewer.screenIndex == 1, "at the same screen");
+        Check(rain::paletteRegistry.NumberAt(viewer.paletteIndex) == 2, "palette kept");
+        Check(rain::paletteRegistry.NumberAt(viewer.fadePaletteIndex) == 0, "fade palette kept");
+        Check(viewer.controls.effectAInput->text == "7" && viewer.controls.effectBInput->text == "12", "effect colours kept");
+        Check(viewer.controls.sliders.size() == 3 && viewer.controls.sliders[0].slider->GetValue() == 0.9f &&
+                  viewer.controls.sliders[2].slider->GetValue() == 0.4f,
+              "sliders kept");
+        before = viewer.room.Get();
+    });
+    steps.push_back([geometry] {
+        fs::last_write_time(geometry, Later(geometry, -100));  // an older copy put back
+    });
+    steps.push_back([geometry] {
+        Check(rain::app->room.Get() == before, "an older geometry file does not reload");
+        fs::copy_file(geometry, geometry.string() + ".keep");
+        { std::ofstream truncate(geometry, std::ios::trunc); }
+        fs::last_write_time(geometry, Later(geometry, 200));
+    });
+    steps.push_back([geometry] {
+        Check(rain::app->room.Get() == before, "an empty geometry file does not reload");
+        screenBefore = rain::app->screenTexture.Get();
+    });
+    steps.push_back([image] { fs::last_write_time(image, Later(image, 10)); });
+    steps.push_back([] {
+        rain::Rain& viewer = *rain::app;
+        Check(viewer.room.Get() == before, "a newer screen image keeps the room");
+        Check(viewer.screenTexture.Get() != screenBefore && !ShowsPlaceholder(), "and reloads that image");
+        Orv::Quit();
+    });
+}
+
+void ChildFrame() {
+    rain::FrameUpdate();
+    ++frames;
+    const int step = frames - 3;
+    if (step >= 0 && size_t(step) < steps.size()) steps[size_t(step)]();
+    if (frames > 200) Orv::Quit();  // never hang
+}
+
+int RunViewer(const std::string& argument) {
+    // "<scenario>\n<demo folder>\n<argument>\n<argument>..."
+    std::istringstream in(argument);
+    std::string line;
+    std::getline(in, scenario);
+    std::getline(in, line);
+    demoFolder = line;
+    childArguments.push_back("roomviewer");
+    while (std::getline(in, line)) childArguments.push_back(line);
+    for (std::string& a : childArguments) childArgv.push_back(a.data());
+    childArgv.push_back(nullptr);
+    Orv::argc = int(childArguments.size());
+    Orv::argv = childArgv.data();
+
+    orv::test::ReportChildValidationErrors();
+    vk::swapchainImageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+    if (scenario == "display") DisplayScenario();
+    if (scenario == "rooms") RoomsScenario();
+    if (scenario == "hotreload") HotReloadScenario();
+    Orv::SetCallback_FocusChanged(rain::OnWindowFocus);
+    Orv::SetCallback_BeforeFirstFrame(rain::BeforeFirstFrame);
+    Orv::SetCallback_FrameUpdate(ChildFrame);
+    Orv::SetCallback_Exit(rain::OnExit);
+    OrvEngineStartInfo info;
+    info.splashStyle = 0;  // no splash: the run starts with the viewer
+    info.appName = rain::windowTitle;
+    return EngineMain::RunProgram(info);
+}
+
+const bool registered = orv::test::RegisterChildEntry("viewer-run", RunViewer);
+
+// ---- The parent --------------------------------------------------------------------------------
+
+std::vector<std::string> CheckLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("CHECK ", 0) == 0) lines.push_back(line.substr(6));
+    return lines;
+}
+
+class ViewerRun : public testing::Test {
+protected:
+    /// The viewer in a child beside the built pack, on a fresh demo folder, in a `width` x
+    /// `height` window, started on ds_a01's first screen image as ./run.sh starts it.
+    orv::test::ChildResult Run(const std::string& what, int width, int height) {
+        fs::copy_file(fs::path(ORV_BINARY_DIR) / "bin" / "resources.grov", folder / "resources.grov");
+        orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = " + std::to_string(width) +
+                                                        "\nwindowRes_Y = " + std::to_string(height) + "\n");
+        const fs::path demo = folder / "demo-game";
+        EXPECT_TRUE(demo::WriteDemoGame(demo));
+        const fs::path image = demo / "RainWorld_Data/StreamingAssets/world/ds-rooms/ds_a01_1.png";
+        return orv::test::RunChild(folder.path, "viewer-run",
+                                   what + "\n" + demo.string() + "\n" + image.string() + "\n-rwpath=" + demo.string() + "/");
+    }
+
+    /// Every check passed, at least `expected` ran, and the run ended cleanly.
+    static void ExpectChecksPassed(const orv::test::ChildResult& result, size_t expected) {
+        const std::vector<std::string> checks = CheckLines(result.out);
+        EXPECT_GE(checks.size(), expected) << result.out << result.err;
+        for (const std::string& check : checks) EXPECT_EQ(check.substr(0, 1), "1") << check.substr(2);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.err.find("validation errors: 0"), std::string::npos) << result.err;
+    }
+
+    orv::test::BuildTreeFolder folder;
+};
+
+class RoomDisplayGpuTest : public ViewerRun {};
+class DemoRoomsGpuTest : public ViewerRun {};
+class HotReloadGpuTest : public ViewerRun {};
+
+TEST_F(RoomDisplayGpuTest, DsA01ShowsEveryProbeInItsPaletteColour) {
+    const orv::test::ChildResult result = Run("display", 1200, 500);
+    ExpectChecksPassed(result, 3 + demo::ScreenProbes().size() + 3);
+}
+
+TEST_F(DemoRoomsGpuTest, EveryRoomScreenAndPaletteShowsOrFailsCleanly) {
+    const orv::test::ChildResult result = Run("rooms", 640, 360);
+    ExpectChecksPassed(result, 20);
+    size_t boxes = 0;
+    for (size_t at = result.err.find("Failed to load room."); at != std::string::npos;
+         at = result.err.find("Failed to load room.", at + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, 3u) << result.err;
+}
+
+TEST_F(HotReloadGpuTest, ChangedFilesReloadWhatTheyShow) {
+    const orv::test::ChildResult result = Run("hotreload", 640, 360);
+    ExpectChecksPassed(result, 10);
+}
+
+}  // namespace
