@@ -94,11 +94,16 @@ private:
     float margin = 0;
 };
 
-// Remembers the leaf of recently seen positions, so that a position met again (a corner shared
-// by several triangles, wherever they lie in the array) reaches its leaf with one probe instead
-// of a walk. Direct-mapped: a slot keeps the last position hashed to it. A remembered leaf is
-// only trusted while it is still a leaf; once it split, the caller walks again. Leaves never
-// move or disappear while the weld only inserts.
+// Remembers, for recently seen positions, the last unique vertex found or made there and the
+// leaf holding the position, so that a position met again (a corner shared by several
+// triangles, wherever they lie in the array) usually needs one probe and one comparison with
+// that vertex: unique vertices are distinct, so an equal one is the answer, without reading the
+// octree at all. Otherwise, when that vertex has the same position, its leaf is reached without
+// a walk. Direct-mapped: a slot keeps the last position hashed to it; the position itself is not
+// stored but read from the remembered vertex, which the comparison loads anyway, so a slot is
+// 16 bytes and twice as many fit in the same memory. A remembered leaf is only trusted while it
+// is still a leaf; once it split, the caller walks again. Leaves never move or disappear while
+// the weld only inserts.
 //
 // The slots are kept per thread between welds and stamped with the weld they belong to, so a
 // weld neither allocates nor clears them: fresh memory costs a page fault per 4 KiB, more than
@@ -106,9 +111,9 @@ private:
 class LeafCache {
 public:
     explicit LeafCache(uint32_t lookups) : scratch(Scratch()) {
-        // About one slot per two lookups, a power of two from 1,024 to 32,768 (768 KiB).
+        // About one slot per lookup, a power of two from 1,024 to 65,536 (1 MiB).
         uint32_t size = 1024;
-        while (size < kMaxSlots && size < lookups / 2) size <<= 1;
+        while (size < kMaxSlots && size < lookups) size <<= 1;
         if (scratch.slots.size() < size) scratch.slots.resize(size);
         slots = scratch.slots.data();
         shift = 64 - uint32_t(__builtin_ctz(size));
@@ -128,47 +133,33 @@ public:
         return size_t((h * 0x9E3779B97F4A7C15ull) >> shift);
     }
 
-    /// The leaf remembered for exactly `p` (whose slot is `at`), or null.
-    Tree::Node* Find(size_t at, const Vector3& p) const {
-        const Slot& slot = slots[at];
-        const bool same = (slot.p.x == p.x) & (slot.p.y == p.y) & (slot.p.z == p.z) & (slot.stamp == stamp);
-        return same && !slot.leaf->children ? slot.leaf : nullptr;
+    /// Whether slot `at` belongs to this weld; if so, `id` becomes the unique vertex it
+    /// remembers (whose position may be another that hashed to the same slot).
+    bool Recall(size_t at, uint32_t& id) const {
+        id = slots[at].id;
+        return slots[at].stamp == stamp;
     }
+    /// The leaf holding the remembered vertex's position (Recall is true), or null once it split.
+    Tree::Node* Leaf(size_t at) const { return slots[at].leaf->children ? nullptr : slots[at].leaf; }
 
-    void Remember(size_t at, const Vector3& p, Tree::Node* leaf) { slots[at] = {p, stamp, leaf}; }
+    void Remember(size_t at, Tree::Node* leaf, uint32_t id) { slots[at] = {leaf, stamp, id}; }
 
-    /// Start loading what a lookup will read soon, in three stages a few lookups apart: the
-    /// slot, then the remembered leaf, then the input vertex the first entry at the position
-    /// stands for. Lookups far apart in the array hit memory far apart; issued ahead, these
-    /// loads overlap instead of stalling one after the other. Each stage reads only what the
-    /// previous one loaded.
+    /// Start loading what a lookup will read soon, in two stages a few lookups apart: the slot,
+    /// then the input vertex its remembered unique vertex stands for. Lookups far apart in the
+    /// array hit memory far apart; issued ahead, these loads overlap instead of stalling one
+    /// after the other. The second stage reads only what the first loaded.
     void PrefetchSlot(size_t at) const { __builtin_prefetch(&slots[at]); }
-    void PrefetchLeaf(size_t at) const {
+    void PrefetchMatch(size_t at, const uint8_t* vertices, const uint32_t* firstSource, uint32_t stride) const {
         const Slot& slot = slots[at];
-        if (slot.stamp == stamp) __builtin_prefetch(slot.leaf);
-    }
-    void PrefetchMatch(size_t at, const Vector3& p, const uint8_t* vertices, const uint32_t* firstSource,
-                       uint32_t stride) const {
-        const Slot& slot = slots[at];
-        if (slot.stamp != stamp || slot.leaf->children || !slot.leaf->entries) return;
-        // A full leaf's worth at most: a position shared by many vertices (a sphere's pole) is
-        // scanned by the lookup itself.
-        const uint32_t count = std::min<uint32_t>(slot.leaf->count, 8);
-        for (uint32_t i = 0; i < count; ++i) {
-            const Tree::Item& item = slot.leaf->entries[i];
-            if ((item.position.x == p.x) & (item.position.y == p.y) & (item.position.z == p.z)) {
-                __builtin_prefetch(vertices + uint64_t(firstSource[item.value]) * stride);
-                return;
-            }
-        }
+        if (slot.stamp == stamp) __builtin_prefetch(vertices + uint64_t(firstSource[slot.id]) * stride);
     }
 
 private:
-    static constexpr uint32_t kMaxSlots = 32768;
+    static constexpr uint32_t kMaxSlots = 65536;
     struct Slot {
-        Vector3 p;
-        uint32_t stamp = 0;  ///< the weld that wrote the slot; 0 never is one
-        Tree::Node* leaf = nullptr;
+        Tree::Node* leaf = nullptr;  ///< the leaf of the position of `id`
+        uint32_t stamp = 0;          ///< the weld that wrote the slot; 0 never is one
+        uint32_t id = 0;             ///< a unique vertex
     };
     struct ThreadSlots {
         std::vector<Slot> slots;
@@ -200,6 +191,10 @@ int64_t FindEqualOf(const Tree::Node* leaf, const Vector3& p, const uint8_t* ver
         if (std::memcmp(vertices + uint64_t(firstSource[item.value]) * size, vertex, size) == 0) return item.value;
     }
     return -1;
+}
+
+bool SameVertex(const uint8_t* a, const uint8_t* b, uint32_t stride) {
+    return stride == sizeof(Vertex) ? std::memcmp(a, b, sizeof(Vertex)) == 0 : std::memcmp(a, b, stride) == 0;
 }
 
 int64_t FindEqual(const Tree::Node* leaf, const Vector3& p, const uint8_t* vertex, const uint8_t* vertices,
@@ -264,7 +259,7 @@ void Mesh::CalcIndices(const uint8_t* vertices, uint32_t vertexCount, const uint
     };
     // Lookups ahead at which each prefetch stage runs; the slots of the coming lookups wait in
     // a ring, hashed once.
-    constexpr uint32_t kSlotAhead = 16, kLeafAhead = 8, kMatchAhead = 4, kRing = 32;
+    constexpr uint32_t kSlotAhead = 16, kMatchAhead = 8, kRing = 32;
     size_t ring[kRing];
     for (uint32_t k = 0; k < std::min(n, kSlotAhead); ++k) ring[k] = recent.SlotOf(positionAt(k));
     for (uint32_t k = 0; k < n; ++k) {
@@ -273,10 +268,7 @@ void Mesh::CalcIndices(const uint8_t* vertices, uint32_t vertexCount, const uint
             ring[(k + kSlotAhead) % kRing] = at;
             recent.PrefetchSlot(at);
         }
-        if (k + kLeafAhead < n) recent.PrefetchLeaf(ring[(k + kLeafAhead) % kRing]);
-        if (k + kMatchAhead < n)
-            recent.PrefetchMatch(ring[(k + kMatchAhead) % kRing], positionAt(k + kMatchAhead), vertices,
-                                 firstSource.data(), stride);
+        if (k + kMatchAhead < n) recent.PrefetchMatch(ring[(k + kMatchAhead) % kRing], vertices, firstSource.data(), stride);
         const uint8_t* vertex = vertices + uint64_t(indices ? indices[k] : k) * stride;
         const Vector3 p = positionAt(k);
         const size_t at = ring[k % kRing];
@@ -284,19 +276,25 @@ void Mesh::CalcIndices(const uint8_t* vertices, uint32_t vertexCount, const uint
         // A non-finite position has no place in the octree: such a vertex stays one of its own.
         const bool indexed = IsFinite(p);
         Tree::Node* leaf = nullptr;
-        if (indexed) {
-            leaf = recent.Find(at, p);
-            if (!leaf) {
-                leaf = finder.Find(p);
-                recent.Remember(at, p, leaf);
-            }
+        bool remembered = false;
+        if (uint32_t last; indexed && recent.Recall(at, last)) {
+            const uint8_t* known = vertices + uint64_t(firstSource[last]) * stride;
+            remembered = SameVertex(known, vertex, stride);
+            if (remembered)
+                id = last;
+            else if (std::memcmp(known + posOffset, vertex + posOffset, sizeof(Vector3)) == 0)
+                leaf = recent.Leaf(at);
         }
-        if (leaf) id = FindEqual(leaf, p, vertex, vertices, firstSource.data(), stride);
+        if (indexed && !remembered) {
+            if (!leaf) leaf = finder.Find(p);
+            id = FindEqual(leaf, p, vertex, vertices, firstSource.data(), stride);
+        }
         if (id < 0) {
             id = uniqueCount++;
             if (leaf && !tree.InsertIntoLeaf(leaf, static_cast<int>(id), p)) tree.Insert(static_cast<int>(id), p);
             firstSource.push_back(uint32_t((vertex - vertices) / stride));
         }
+        if (indexed && !remembered) recent.Remember(at, leaf, static_cast<uint32_t>(id));
         welded[k] = static_cast<uint32_t>(id);
     }
     outVertices = new uint8_t[uint64_t(uniqueCount) * stride];

@@ -643,8 +643,11 @@ private:
 
     // Radius walk: skip a branch whose box is farther than the radius; visit entries within it.
     // The same pre-order, octant-order walk as IterateLeaves, specialised because queries run
-    // per renderable per frame: children are pushed in reverse octant order (so they pop in
-    // order). A child's squared box distance is the sum of per-axis terms, and each axis has
+    // per renderable per frame. After a node, the walk goes straight on to its first child in
+    // reach, kept in registers; only the later ones wait on the stack, pushed in reverse octant
+    // order (so they pop in order). A query visits few nodes, and pushing every child to pop the
+    // first one at once put a store and a reload of its frame on the critical path of nearly
+    // every step. A child's squared box distance is the sum of per-axis terms, and each axis has
     // only two child intervals, so the six terms are computed once per node; a half already too
     // far on its axis rules out its four children without a test. The pruning is exactly that
     // of the plain walk (box distance within the radius), so results are the same.
@@ -655,57 +658,82 @@ private:
             const Node* node;
             Vector3 lower, upper;
         };
-        // Seven siblings wait per level, plus the root.
-        FrameStack<Frame, 7 * 12 + 1> stack(7 * (static_cast<size_t>(maxDepth) + 1) + 1);
-        Frame* frames = stack.frames;
         // Squared distance from the centre to [lo, hi] on one axis (the clamped point's term).
         const auto term = [](float centre, float lo, float hi) {
             const float d = std::clamp(centre, lo, hi) - centre;
             return d * d;
         };
-        size_t count = 0;
-        // A node is pushed only once its box is within the radius and it holds something.
         const float rootDistance = (term(c.x, lower.x, upper.x) + term(c.y, lower.y, upper.y)) + term(c.z, lower.z, upper.z);
-        if (r2 >= rootDistance) std::construct_at(frames + count++, Frame{root, lower, upper});
-        while (count != 0) {
-            const Frame top = frames[--count];
-            const Node* n = top.node;
+        if (!(r2 >= rootDistance)) return;
+        // Seven siblings wait per level.
+        FrameStack<Frame, 7 * 12> stack(7 * (static_cast<size_t>(maxDepth) + 1));
+        Frame* frames = stack.frames;
+        size_t count = 0;
+        // The node being visited and its box; a node is visited only once its box is within the
+        // radius and it holds something.
+        const Node* n = root;
+        Vector3 nodeLower = lower, nodeUpper = upper;
+        for (;;) {
             for (uint32_t i = 0; i < n->count; ++i) {
                 const Vector3& p = n->entries[i].position;
                 const float dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
                 const float d2 = dx * dx + dy * dy + dz * dz;
                 if (d2 <= r2) visit(n->entries[i], d2);
             }
-            if (!n->children) continue;
-            // Child intervals per axis as ChildBox makes them: [lower, lower + half] for the
-            // lower half (index 0), [upper - half, upper] for the upper one (index 1).
-            // Indexed rather than chosen with conditions, which would compile to branches that
-            // the sphere's position makes unpredictable.
-            const Vector3 half = (top.upper - top.lower) * 0.5f;
-            const Vector3 lowerHalfEnd = top.lower + half, upperHalfStart = top.upper - half;
-            const float loX[2] = {top.lower.x, upperHalfStart.x}, hiX[2] = {lowerHalfEnd.x, top.upper.x};
-            const float loY[2] = {top.lower.y, upperHalfStart.y}, hiY[2] = {lowerHalfEnd.y, top.upper.y};
-            const float loZ[2] = {top.lower.z, upperHalfStart.z}, hiZ[2] = {lowerHalfEnd.z, top.upper.z};
-            const float tx[2] = {term(c.x, loX[0], hiX[0]), term(c.x, loX[1], hiX[1])};
-            const float ty[2] = {term(c.y, loY[0], hiY[0]), term(c.y, loY[1], hiY[1])};
-            const float tz[2] = {term(c.z, loZ[0], hiZ[0]), term(c.z, loZ[1], hiZ[1])};
-            // Octants whose half is within reach on every axis, as a bit mask (octant k at bit
-            // k), built without branches for the same reason.
-            const auto halves = [r2](const float (&t)[2], unsigned lowerOctants) {
-                return (-unsigned(r2 >= t[0]) & lowerOctants) | (-unsigned(r2 >= t[1]) & ~lowerOctants & 0xFFu);
-            };
-            const unsigned candidates = halves(tx, 0x0Fu) & halves(ty, 0x33u) & halves(tz, 0x55u);
-            // Highest octant first: pushed in reverse order, the children pop in octant order.
-            for (unsigned left = candidates; left != 0;) {
-                const int octant = 31 - __builtin_clz(left);
-                left &= ~(1u << octant);
-                const int x = octant >> 2, y = octant >> 1 & 1, z = octant & 1;
-                if (!(r2 >= (tx[x] + ty[y]) + tz[z])) continue;
-                const Node* child = &n->children[octant];
-                if (child->count == 0 && !child->children) continue;
-                const Vector3 lo(loX[x], loY[y], loZ[z]), hi(hiX[x], hiY[y], hiZ[z]);
-                std::construct_at(frames + count++, Frame{child, lo, hi});
+            if (n->children) {
+                // Child intervals per axis as ChildBox makes them: [lower, lower + half] for the
+                // lower half (index 0), [upper - half, upper] for the upper one (index 1).
+                // Indexed rather than chosen with conditions, which would compile to branches
+                // that the sphere's position makes unpredictable.
+                const Vector3 half = (nodeUpper - nodeLower) * 0.5f;
+                const Vector3 lowerHalfEnd = nodeLower + half, upperHalfStart = nodeUpper - half;
+                const float loX[2] = {nodeLower.x, upperHalfStart.x}, hiX[2] = {lowerHalfEnd.x, nodeUpper.x};
+                const float loY[2] = {nodeLower.y, upperHalfStart.y}, hiY[2] = {lowerHalfEnd.y, nodeUpper.y};
+                const float loZ[2] = {nodeLower.z, upperHalfStart.z}, hiZ[2] = {lowerHalfEnd.z, nodeUpper.z};
+                const float tx[2] = {term(c.x, loX[0], hiX[0]), term(c.x, loX[1], hiX[1])};
+                const float ty[2] = {term(c.y, loY[0], hiY[0]), term(c.y, loY[1], hiY[1])};
+                const float tz[2] = {term(c.z, loZ[0], hiZ[0]), term(c.z, loZ[1], hiZ[1])};
+                // Octants whose half is within reach on every axis, as a bit mask (octant k at
+                // bit k), built without branches for the same reason.
+                const auto halves = [r2](const float (&t)[2], unsigned lowerOctants) {
+                    return (-unsigned(r2 >= t[0]) & lowerOctants) | (-unsigned(r2 >= t[1]) & ~lowerOctants & 0xFFu);
+                };
+                const unsigned candidates = halves(tx, 0x0Fu) & halves(ty, 0x33u) & halves(tz, 0x55u);
+                const auto boxOf = [&](int octant, Vector3& lo, Vector3& hi) {
+                    const int x = octant >> 2, y = octant >> 1 & 1, z = octant & 1;
+                    lo = Vector3(loX[x], loY[y], loZ[z]);
+                    hi = Vector3(hiX[x], hiY[y], hiZ[z]);
+                };
+                // Highest octant first: each child in reach waits on the stack once a lower one
+                // turns up; the lowest is visited next.
+                const Node* next = nullptr;
+                int nextOctant = 0;
+                for (unsigned left = candidates; left != 0;) {
+                    const int octant = 31 - __builtin_clz(left);
+                    left &= ~(1u << octant);
+                    if (!(r2 >= (tx[octant >> 2] + ty[octant >> 1 & 1]) + tz[octant & 1])) continue;
+                    const Node* child = &n->children[octant];
+                    if (child->count == 0 && !child->children) continue;
+                    if (next) {
+                        Frame& waiting = *std::construct_at(frames + count++, Frame{next, {}, {}});
+                        boxOf(nextOctant, waiting.lower, waiting.upper);
+                    }
+                    next = child;
+                    nextOctant = octant;
+                }
+                if (next) {
+                    n = next;
+                    boxOf(nextOctant, nodeLower, nodeUpper);
+                    continue;
+                }
             }
+            if (count == 0) return;
+            // Field by field: a copy of the whole frame may load it in wider pieces than it was
+            // stored in, which cannot take the data from stores still in flight.
+            const Frame& top = frames[--count];
+            n = top.node;
+            nodeLower = top.lower;
+            nodeUpper = top.upper;
         }
     }
 

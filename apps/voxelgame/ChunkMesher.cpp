@@ -159,6 +159,49 @@ private:
     uint32_t lastIndices[6][2];
 };
 
+/// Per 6-bit set of a block's face directions (bit d: direction d): how many faces it has, and
+/// for each direction how many of the block's faces come before it.
+struct FaceRanks {
+    uint8_t count[64];
+    uint8_t before[64][6];
+    constexpr FaceRanks() : count{}, before{} {
+        for (uint32_t m = 0; m < 64; ++m)
+            for (uint32_t d = 0; d < 6; ++d) {
+                before[m][d] = count[m];
+                count[m] = uint8_t(count[m] + ((m >> d) & 1u));
+            }
+    }
+};
+constexpr FaceRanks kFaceRanks;
+
+/// Writes the faces of one row from face number `first` on, in block order and per block in
+/// direction order; returns the number after the last. A face's number is its block's first
+/// face plus its rank among that block's directions, so the faces are written direction by
+/// direction: a block shows each face with no pattern (half the time in a random chunk), and a
+/// test per block and direction would be a branch mispredicted that often, costing more than
+/// the face's stores.
+uint32_t WriteRow(const RowFaces& faces, const FaceWriter& writer, float y, float z, Chunk::Vertex* vertices,
+                  uint32_t* indices, uint32_t first) {
+    uint32_t blockFirst[kSide];
+    uint8_t blockDirs[kSide];
+    uint32_t next = first;
+    for (uint32_t any = faces.any; any; any &= any - 1) {
+        const uint32_t x = uint32_t(__builtin_ctz(any));
+        uint32_t dirs = 0;
+        for (uint32_t d = 0; d < 6; ++d) dirs |= ((faces.dir[d] >> x) & 1u) << d;
+        blockFirst[x] = next;
+        blockDirs[x] = uint8_t(dirs);
+        next += kFaceRanks.count[dirs];
+    }
+    for (int d = 0; d < 6; ++d)
+        for (uint32_t left = faces.dir[d]; left; left &= left - 1) {
+            const uint32_t x = uint32_t(__builtin_ctz(left));
+            const __m128 position = _mm_setr_ps(float(x), y, z, 0.0f);
+            writer.Write(d, position, vertices, indices, blockFirst[x] + kFaceRanks.before[blockDirs[x]][d]);
+        }
+    return next;
+}
+
 }  // namespace
 
 void Chunk::AppendFaceVertices(const MeshPart& part, Vertex* vertices, uint32_t firstVertex,
@@ -243,14 +286,7 @@ void Chunk::GenerateMesh(bool withNeighbours) {
     for (uint32_t z = 0; z < kSide; ++z)
         for (uint32_t y = 0; y < kSide; ++y) {
             const RowFaces faces = FacesOfRow(masks, y, z);
-            for (uint32_t any = faces.any; any; any &= any - 1) {
-                const uint32_t x = uint32_t(__builtin_ctz(any));
-                const __m128 position = _mm_setr_ps(float(x), float(y), float(z), 0.0f);
-                for (int d = 0; d < 6; ++d) {
-                    if (!((faces.dir[d] >> x) & 1u)) continue;
-                    writer.Write(d, position, vertices, indices, written++);
-                }
-            }
+            if (faces.any) written = WriteRow(faces, writer, float(y), float(z), vertices, indices, written);
         }
     mesh->SetCustomVertices(vertexBytes, vertexCount, &vertexLayout);
     mesh->MoveIndices(indices, indexCount);

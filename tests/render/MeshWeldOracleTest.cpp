@@ -26,7 +26,10 @@ std::vector<Input> Inputs() {
                  return grid;
              }()},
             {"sphere", orv::test::SphereTriangles(24, 32, 3.0f)},
-            {"random duplicates", orv::test::RandomDuplicates(6000, 900, 11)}};
+            {"random duplicates", orv::test::RandomDuplicates(6000, 900, 11)},
+            // Nearly as many distinct vertices as lookups: the weld's memo of recent positions
+            // keeps evicting, and vertices sharing a position meet in its slots.
+            {"random, mostly distinct", orv::test::RandomDuplicates(3000, 2500, 13)}};
 }
 
 TEST(MeshWeldOracle, UniqueVerticesAndTheirOrderMatchMeshoptimizersRemap) {
