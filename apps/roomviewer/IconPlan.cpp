@@ -127,6 +127,7 @@ int32_t AddIcon(IconPlan& plan, const PlannedIcon& icon) {
 void AddNode(IconPlan& plan, orv::octree<int, 8>& nodeTree, int32_t icon, uint8_t kind, int x, int y) {
     const int index = int(plan.nodes.size());
     plan.nodes.emplace_back(nullptr, kind, x, y);
+    plan.nodes.back().index = index;
     plan.nodeIcons.push_back(icon);
     nodeTree.Insert(index, orv::Vector3(float(x), float(y), 0.0f));
 }
