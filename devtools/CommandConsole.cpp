@@ -7,6 +7,8 @@
 #include <memory>
 #include <sstream>
 
+#include "devtools/ConsolePanel.h"
+
 namespace orv::CommandConsole {
 
 namespace {
@@ -120,9 +122,10 @@ bool IsOpen() { return State().open; }
 void Disable() { State().enabled = false; }
 bool IsEnabled() { return State().enabled; }
 
-// Used by the panel, which owns the canvas side of opening and closing.
+void SetOpenFlag(bool open) { State().open = open; }
+
 void StoreOpenState(bool open) {
-    State().open = open;
+    SetOpenFlag(open);
     State().historyIndex = -1;
 }
 

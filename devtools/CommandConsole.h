@@ -61,18 +61,18 @@ struct RuntimeServices {
     float (*scroll)(int window) = nullptr;
     /// Applies the window's typed text of this frame to `text` (backspace removes), ignoring capture.
     void (*applyTypedTextRaw)(std::string& text, int window) = nullptr;
-    /// Frees / locks the window's cursor.
-    void (*unlockCursor)(int window) = nullptr;
-    void (*lockCursor)(int window) = nullptr;
+    /// Sets the main window's cursor mode: locked (hidden, for mouse look) or normal. The
+    /// window's cursor-free flag is left alone, so closing the console can restore it.
+    void (*setCursorLocked)(bool locked) = nullptr;
     /// This frame's scaled delta time, seconds.
     double (*deltaTime)() = nullptr;
     /// The engine's time scale and frame interval (seconds), written by commands.
     float* timeScale = nullptr;
     double* frameInterval = nullptr;
-    /// Present mode switch (prints its own line), fullscreen switch, face-cull override.
+    /// Present mode switch (prints its own line), fullscreen switch of a window, face-cull
+    /// override (VkCullModeFlags, or the largest int for none).
     void (*setVSync)(bool on) = nullptr;
     void (*setFullscreen)(bool on, int window) = nullptr;
-    bool (*getFullscreen)(int window) = nullptr;
     void (*setFaceCullOverride)(int mode) = nullptr;
     /// Ends the run normally after this frame (shutdown, config.ini save, exit code 0).
     void (*quit)() = nullptr;

@@ -8,6 +8,7 @@
 #include "core/CrashLog.h"
 #include "core/System.h"
 #include "core/Task.h"
+#include "devtools/CommandConsole.h"
 #include "devtools/DebugDraw.h"
 #include "devtools/DebugOverlay.h"
 #include "devtools/Watch.h"
@@ -18,6 +19,7 @@
 #include "gpu/VulkanDevice.h"
 #include "gpu/Window.h"
 #include "gpu/WindowList.h"
+#include "gpu/WindowLookup.h"
 #include "gpu/memory/EngineBufferPools.h"
 #include "gpu/memory/FrameTransfers.h"
 #include "gpu/memory/GlobalsBuffer.h"
@@ -34,6 +36,7 @@
 #include "runtime/EngineMain.h"
 #include "runtime/FramePacing.h"
 #include "runtime/Input.h"
+#include "runtime/InputSource.h"
 #include "runtime/StartupSettings.h"
 #include "runtime/WindowCallbacks.h"
 #include "scene/Camera.h"
@@ -140,6 +143,29 @@ void StartDebugTools() {
     orv::Debug::Init();
 }
 
+// The developer console: its panel on the overlay camera and the built-in commands, reading
+// input, time and window switches through the runtime.
+void StartCommandConsole() {
+    orv::CommandConsole::RuntimeServices& services = orv::CommandConsole::runtime;
+    services.keyDownRaw = &Input::GetKeyDownRaw;
+    services.key = &Input::GetKey;
+    services.mouseButton = &Input::GetMouseButton;
+    services.mouseDelta = &Input::GetMouseDelta;
+    services.scroll = &Input::GetScroll;
+    services.applyTypedTextRaw = &Input::ApplyTypedTextRaw;
+    services.setCursorLocked = [](bool locked) {
+        if (orv::Window* window = Orv::FindWindow(0)) Input::Source().SetCursorLocked(window->handle, locked);
+    };
+    services.deltaTime = &Orv::GetDeltaTime;
+    services.timeScale = &Orv::timeScale;
+    services.frameInterval = &Orv::frameInterval;
+    services.setVSync = &Orv::SetVSync;
+    services.setFullscreen = &Orv::SetFullscreen;
+    services.setFaceCullOverride = &Orv::SetFaceCullOverride;
+    services.quit = &EngineMain::ConsoleQuit;
+    orv::CommandConsole::Init();
+}
+
 // The facade reads the arrow keys and the frame time through the runtime and publishes the test
 // body's velocity as a debug watch.
 void StartPhysics() {
@@ -199,6 +225,8 @@ void RunStep(Step step, int argument) {
         case Step::MeshInit: orv::Mesh::Init(); return;
         case Step::MaterialInit: orv::Material::Init(); return;
         case Step::DebugInit: StartDebugTools(); return;
+        case Step::CommandConsoleInit: StartCommandConsole(); return;
+        case Step::CommandConsoleUpdate: orv::CommandConsole::Update(); return;
         case Step::PhysicsInit: StartPhysics(); return;
         case Step::InputUpdate: Input::Update(argument, Orv::deltaTime); return;
         case Step::ComponentUpdates: orv::Component::UpdateAll(); return;
@@ -240,6 +268,7 @@ void RunStep(Step step, int argument) {
             Graphics::FreeLiveUniformBuffers();
             return;
         case Step::PhysicsShutdown: orv::Physics::Shutdown(); return;
+        case Step::CommandConsoleShutdown: orv::CommandConsole::Shutdown(); return;
         case Step::DebugShutdown: orv::Debug::Shutdown(); return;
         case Step::FlushDeferredGpuWork: FlushDeferredGpuWork(); return;
         case Step::DestroyDescriptorPools: vk::DestroyDescriptorPools(); return;
@@ -254,10 +283,7 @@ void RunStep(Step step, int argument) {
         // These subsystems are not built yet, so their steps are skipped (start-up and the
         // main loop still record the checkpoints around them). Wiring one: move its case above
         // this block with the call noted beside it.
-        case Step::CommandConsoleInit:              // orv::CommandConsole::Init()
         case Step::RunSplash:                       // EngineMain::RunSplash(argument)
-        case Step::CommandConsoleUpdate:            // orv::CommandConsole::Update()
-        case Step::CommandConsoleShutdown:          // orv::CommandConsole::Shutdown()
         case Step::Count: return;
     }
 }

@@ -2,6 +2,7 @@
 // typed arguments, the histories and the frame hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,7 +41,10 @@ protected:
         Console::ResetForTests();
         calls.clear();
     }
-    void TearDown() override { Console::ResetForTests(); }
+    void TearDown() override {
+        Console::ResetForTests();
+        Console::runtime = {};
+    }
 };
 
 TEST_F(ConsoleTest, TokenizesAtEverySpace) {
@@ -279,10 +283,42 @@ TEST_F(ConsoleTest, HooksChangingTheListRunOnceFromASnapshot) {
     EXPECT_EQ(Console::FrameHookCount(), 2u);
 }
 
-TEST_F(ConsoleTest, DisableKeepsTheToggleOff) {
-    EXPECT_TRUE(Console::IsEnabled());
+// The keys pressed and the text typed in the scripted frame.
+std::vector<int> pressedKeys;
+std::string typedText;
+
+TEST_F(ConsoleTest, FrameStepTogglesTypesRunsAndAlwaysRunsHooks) {
+    Console::runtime.keyDownRaw = [](int key, int) {
+        return std::find(pressedKeys.begin(), pressedKeys.end(), key) != pressedKeys.end();
+    };
+    Console::runtime.applyTypedTextRaw = [](std::string& text, int) { text += typedText; };
+    Console::AddCommand("say <x>", RecordA, "");
+    int hookRuns = 0;
+    Console::AddFrameHook("count", [&](void*) { return ++hookRuns; });
+    const auto frame = [](std::vector<int> keys, std::string typed) {
+        pressedKeys = std::move(keys);
+        typedText = std::move(typed);
+        Console::Update();
+    };
+
+    frame({}, "x");  // closed: typing goes nowhere
+    EXPECT_FALSE(Console::IsOpen());
+    frame({Console::kToggleKey}, "");
+    EXPECT_TRUE(Console::IsOpen());
+    frame({}, "say hi");
+    EXPECT_EQ(Console::InputLine(), "say hi");
+    frame({Console::kEnterKey}, "");
+    EXPECT_EQ(calls, (Strings{"A|hi"}));
+    EXPECT_EQ(Console::InputLine(), "");
+    frame({Console::kUpKey}, "");
+    EXPECT_EQ(Console::InputLine(), "say hi");
+    frame({Console::kToggleKey}, "");
+    EXPECT_FALSE(Console::IsOpen());
+
     Console::Disable();
-    EXPECT_FALSE(Console::IsEnabled());
+    frame({Console::kToggleKey}, "");
+    EXPECT_FALSE(Console::IsOpen());
+    EXPECT_EQ(hookRuns, 7);
 }
 
 }  // namespace

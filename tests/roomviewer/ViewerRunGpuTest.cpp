@@ -12,7 +12,6 @@
 //  - IconsGpuTest: F1 and F2 through a scripted input source; tile icons on their tiles,
 //    passages resting at the path colour and flashing when the pointer reaches an entrance,
 //    the water surface where the block puts it, no sprite left by an unload and reload.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
@@ -58,6 +57,7 @@
 #include "scene/Transform2D.h"
 #include "tests/core/TempFolder.h"
 #include "tests/roomviewer/RoomColorOracle.h"
+#include "tests/runtime/ChildValidation.h"
 #include "tests/runtime/InputFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tools/demogame/DemoGame.h"
@@ -70,17 +70,6 @@ using roomtest::Pixels;
 
 // ---- The child: the viewer with a scenario in its frames -------------------------------------
 
-int validationErrors = 0;
-VKAPI_ATTR VkBool32 VKAPI_CALL CountErrors(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
-                                           VkDebugUtilsMessageTypeFlagsEXT,
-                                           const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
-    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
-        ++validationErrors;
-        std::fprintf(stderr, "validation error: %s\n", data->pMessage);
-    }
-    return VK_FALSE;
-}
-void ReportValidationCount() { std::fprintf(stderr, "validation errors: %d\n", validationErrors); }
 
 void Check(bool ok, const std::string& what) {
     std::printf("CHECK %d %s\n", ok ? 1 : 0, what.c_str());
@@ -502,10 +491,7 @@ int RunViewer(const std::string& argument) {
     Orv::argc = int(childArguments.size());
     Orv::argv = childArgv.data();
 
-    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
-    std::atexit(ReportValidationCount);
-    std::at_quick_exit(ReportValidationCount);
-    vk::SetValidationMessageHook(CountErrors);
+    orv::test::CountValidationErrorsInChild();
     vk::swapchainImageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     if (scenario == "display") DisplayScenario();
     if (scenario == "rooms") RoomsScenario();

@@ -2,9 +2,7 @@
 // folder of its own (the engine's working folder) under Xvfb on lavapipe: start on the demo game
 // folder, the UI scale setting written only when it changed, "-volatile" focus loss, a
 // cancelled folder dialog. Validation errors in the child are counted on its standard error.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <vulkan/vulkan.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +16,12 @@
 #include "core/Config.h"
 #include "core/EngineState.h"
 #include "core/Split.h"
-#include "gpu/VulkanDevice.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineMain.h"
 #include "scene/Camera.h"
 #include "scene/Object3D.h"
 #include "tests/core/TempFolder.h"
+#include "tests/runtime/ChildValidation.h"
 #include "tests/support/ChildProcess.h"
 #include "ui/FontRenderer.h"
 
@@ -33,25 +31,12 @@ namespace fs = std::filesystem;
 
 // ---- The child: the viewer as the program's entry starts it ------------------------------------
 
-uint32_t validationErrors = 0;
 std::string scenario;
 int frames = 0;
 std::vector<std::string> argumentTexts;
 std::vector<char*> argumentPointers;
 
 void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
-VKAPI_ATTR VkBool32 VKAPI_CALL CountValidationErrors(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
-                                                     VkDebugUtilsMessageTypeFlagsEXT,
-                                                     const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
-    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
-        ++validationErrors;
-        Report(std::string("validation error: ") + data->pMessage);
-    }
-    return VK_FALSE;
-}
-
-void ReportValidationCount() { Report("validation errors: " + std::to_string(validationErrors)); }
 
 /// What the viewer built, one "name=0/1" word each.
 void ReportBuilt() {
@@ -98,10 +83,7 @@ int RunViewer(const std::string& argument) {
     argumentPointers.push_back(nullptr);
     Orv::argc = int(argumentTexts.size());
     Orv::argv = argumentPointers.data();
-    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
-    std::atexit(ReportValidationCount);
-    std::at_quick_exit(ReportValidationCount);
-    vk::SetValidationMessageHook(CountValidationErrors);
+    orv::test::CountValidationErrorsInChild();
     Orv::SetCallback_FocusChanged(rain::OnWindowFocus);
     Orv::SetCallback_BeforeFirstFrame(rain::BeforeFirstFrame);
     Orv::SetCallback_FrameUpdate(FrameUpdate);

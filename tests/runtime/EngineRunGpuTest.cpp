@@ -4,7 +4,6 @@
 // steps; closing the main or a secondary window; the console's quit path; the physics test
 // scene; a work item's fatal error reaching the main thread; error prints silenced by the
 // config. Validation errors in the child are counted and reported on its standard error.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
@@ -42,6 +41,7 @@
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "tests/core/TempFolder.h"
+#include "tests/runtime/ChildValidation.h"
 #include "tests/support/ChildProcess.h"
 #include "ui/FontRasterizer.h"
 #include "ui/FontRenderer.h"
@@ -52,7 +52,6 @@ using EngineMain::Step;
 
 // ---- The child: a small application on the engine --------------------------------------------
 
-uint32_t validationErrors = 0;
 std::string scenario;     // what the child does, e.g. "frames", "fail:TaskInit"
 int frames = 0;           // frames seen by the frame-update callback
 orv::Window* second = nullptr;
@@ -60,18 +59,6 @@ orv::Window* second = nullptr;
 // Lines of the test application go to standard error, so the engine's own output on standard
 // output ends with its farewell.
 void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
-VKAPI_ATTR VkBool32 VKAPI_CALL CountValidationErrors(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
-                                                     VkDebugUtilsMessageTypeFlagsEXT,
-                                                     const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
-    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
-        ++validationErrors;
-        Report(std::string("validation error: ") + data->pMessage);
-    }
-    return VK_FALSE;
-}
-
-void ReportValidationCount() { Report("validation errors: " + std::to_string(validationErrors)); }
 
 bool Is(const char* name) { return scenario == name; }
 
@@ -184,12 +171,7 @@ void Exit() {
 
 int RunEngine(const std::string& argument) {
     scenario = argument;
-    // Keeps the validation layer loaded after the instance is gone, so what it leaves behind at
-    // exit is attributed to it (and suppressed) instead of to an unknown, unloaded module.
-    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
-    std::atexit(ReportValidationCount);
-    std::at_quick_exit(ReportValidationCount);  // a fatal error ends the process this way
-    vk::SetValidationMessageHook(CountValidationErrors);
+    orv::test::CountValidationErrorsInChild();
     EngineMain::SetStepObserverForTests(ObserveStep);
     if (!Is("no-callbacks")) {
         Orv::SetCallback_BeforeFirstFrame(BeforeFirstFrame);
