@@ -569,6 +569,7 @@ bool RunEngineOnce() {
     Orv::SetCallback_BeforeFirstFrame([] {});
     OrvEngineStartInfo info;
     info.appName = "bench frame";
+    info.splashStyle = 0;  // no splash: the run starts with the application
     EngineMain::GuardedStart(info);
     std::filesystem::remove_all(folder);
     return !measure.failed && measure.engineFrames > 0;

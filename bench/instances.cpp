@@ -145,6 +145,7 @@ void BM_InstancesAndBatchVsRenderer3D(benchmark::State& state) {
         Orv::SetCallback_BeforeFirstFrame(RunAll);
         OrvEngineStartInfo info;
         info.appName = "bench instances";
+        info.splashStyle = 0;  // no splash: the run starts with the application
         EngineMain::GuardedStart(info);
         std::filesystem::remove_all(folder);
         if (!results.done) {

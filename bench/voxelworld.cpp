@@ -16,6 +16,7 @@
 #include <cstring>
 #include <thread>
 
+#include "bench/ResidentMemory.h"
 #include "apps/voxelgame/BlockRegistry.h"
 #include "apps/voxelgame/Chunk.h"
 #include "apps/voxelgame/ChunkPool.h"
@@ -28,17 +29,6 @@
 namespace {
 
 using dravmoor::Chunk;
-
-double ResidentBytes() {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return 0;
-    char line[256];
-    double kib = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kib = std::atof(line + 6);
-    std::fclose(status);
-    return kib * 1024;
-}
 
 double meshBytes = 0;
 void CountAndApply(Chunk& chunk) {

@@ -72,7 +72,11 @@ void BeginBlitCamera(VkCommandBuffer cmd, orv::Camera& camera, VkFramebuffer& fr
     extent = PixelExtent(camera);
 }
 
-void RecordBlitPasses(VkCommandBuffer cmd, orv::Camera& camera, orv::Window& window) {
+BlitDestination WindowDestination(const orv::Window& window) {
+    return {Graphics::mainRenderPass, window.framebuffers[window.imageIndex], window.swapchainExtent};
+}
+
+void RecordBlitPasses(VkCommandBuffer cmd, orv::Camera& camera, const BlitDestination& destination) {
     Blitting& blitting = *Blitting::instance;
     orv::Camera& blitCamera = *Blitting::BlitCamera();
     orv::BlitChain& chain = camera.blitChain;
@@ -90,10 +94,10 @@ void RecordBlitPasses(VkCommandBuffer cmd, orv::Camera& camera, orv::Window& win
         const bool last = ++recorded == total;
         blitting.Swap(cmd);  // what was just drawn becomes the sampled image
         blitting.SetCamera(&camera, &chain);
-        const VkExtent2D extent = last ? window.swapchainExtent : PixelExtent(blitCamera);
+        const VkExtent2D extent = last ? destination.extent : PixelExtent(blitCamera);
         SetViewport(cmd, extent);
         if (last)
-            BeginPass(cmd, Graphics::mainRenderPass, window.framebuffers[window.imageIndex], extent);
+            BeginPass(cmd, destination.renderPass, destination.framebuffer, extent);
         else
             BeginPass(cmd, Blitting::renderPass, blitCamera.blitCommand.GetOtherFramebuffer(blitting.toggle), extent);
         camera.blitCommand.passIndex = int32_t(i);

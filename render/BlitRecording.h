@@ -18,9 +18,20 @@ bool HasBlits(const orv::Camera& camera);
 /// into (and depth image A) attachments, and gives its framebuffer and extent (the camera's
 /// pixel size).
 void BeginBlitCamera(VkCommandBuffer cmd, orv::Camera& camera, VkFramebuffer& framebuffer, VkExtent2D& extent);
+/// Where a chain's last pass draws: the camera's own target, a window's current swapchain
+/// framebuffer or a render texture's other attachment set.
+struct BlitDestination {
+    /// Compatible with `framebuffer`; its final layout is what the target needs next (present
+    /// source for a window, shader read for a render texture).
+    VkRenderPass renderPass = VK_NULL_HANDLE;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    VkExtent2D extent{};                       ///< pixels
+};
+/// The window's framebuffer of its current swapchain image, on the main render pass.
+BlitDestination WindowDestination(const orv::Window& window);
 /// After the camera's scene passes: every enabled pass with descriptor sets, each reading the
-/// previous image; the last one writes `window`'s current framebuffer. Passes whose material
-/// failed the checks are skipped.
-void RecordBlitPasses(VkCommandBuffer cmd, orv::Camera& camera, orv::Window& window);
+/// previous image; the last one draws into `destination`. Passes whose material failed the
+/// checks are skipped.
+void RecordBlitPasses(VkCommandBuffer cmd, orv::Camera& camera, const BlitDestination& destination);
 
 }  // namespace VkRender

@@ -521,9 +521,16 @@ void RenderTextureCameras(VkCommandBuffer cmd) {
         const orv::Vector2Int size = texture->GetSize();
         CameraTarget target;
         target.framebuffer = texture->attachments[texture->otherIndex].framebuffer;
-        if (camera.renderMode == 1) target.prepassFramebuffer = texture->PrepassFramebuffer(Pass3DRenderPass(camera));
         target.extent = {uint32_t(size.x), uint32_t(size.y)};
-        RecordCamera(vulkanRecorder, camera, target, first, index);
+        // As on a window: the scene goes into a blit image and the chain's last pass into the
+        // texture, on its own (clearing) render pass as the main render pass is on a window.
+        const bool blits = HasBlits(camera);
+        const BlitDestination destination{texture->renderPass, target.framebuffer, target.extent};
+        if (blits) BeginBlitCamera(cmd, camera, target.framebuffer, target.extent);
+        else if (camera.renderMode == 1)
+            target.prepassFramebuffer = texture->PrepassFramebuffer(Pass3DRenderPass(camera));
+        RecordCamera(vulkanRecorder, camera, target, first, index, blits);
+        if (blits) RecordBlitPasses(cmd, camera, destination);
         vk::EndCommandBuffer(cmd);
         Submit(cmd, {}, {}, {});
         vkWaitForFences(vk::device, 1, &Graphics::mainWindow->inFlightFence, VK_TRUE, UINT64_MAX);
@@ -671,7 +678,7 @@ void RenderFrame() {
         else if (camera.renderMode == 1)
             target.prepassFramebuffer = vk::PrepassFramebuffer(*window, window->imageIndex, Pass3DRenderPass(camera));
         RecordCamera(vulkanRecorder, camera, target, entry->cameraCount == 0, index, blits);
-        if (blits) RecordBlitPasses(cmd, camera, *window);
+        if (blits) RecordBlitPasses(cmd, camera, WindowDestination(*window));
         ++entry->cameraCount;
     }
     vk::EndCommandBuffer(cmd);

@@ -1,5 +1,6 @@
 #include "resources/AssetConverters.h"
 
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -58,6 +59,12 @@ void ConvertFbxToM3r(const std::string& path, StreamWriter& writer) {
     std::string why;
     ModelData model;
     if (ReadWholeFile(path, bytes, why)) {
+        // Already M3R (a model made by a tool, under its FBX name): stored as it is, the same
+        // magic test the model loader makes.
+        if (bytes.size() >= 3 && std::memcmp(bytes.data(), "M3R", 3) == 0) {
+            writer.write(bytes.data(), bytes.size());
+            return;
+        }
         model = Fbx::Import(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
     } else {
         LogError("Could not convert '" + path + "' to M3R: " + why + ". It is packed as a model with no meshes.");

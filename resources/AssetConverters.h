@@ -33,7 +33,7 @@ private:
 };
 
 /// Reads the FBX file at `path`, imports it with welding and writes it as M3R at the writer's
-/// position. A file that cannot be opened or read is logged and written as an M3R model with no
+/// position; a file that already holds M3R (its magic) is written unchanged. A file that cannot be opened or read is logged and written as an M3R model with no
 /// meshes, so the pack always holds a readable model.
 void ConvertFbxToM3r(const std::string& path, StreamWriter& writer);
 

@@ -35,6 +35,7 @@
 #include "resources/Resources.h"
 #include "runtime/EngineMain.h"
 #include "runtime/FramePacing.h"
+#include "runtime/Splash.h"
 #include "runtime/Input.h"
 #include "runtime/InputSource.h"
 #include "runtime/StartupSettings.h"
@@ -249,6 +250,7 @@ void RunStep(Step step, int argument) {
         case Step::WaitDeviceIdle:
             if (vk::device) vkDeviceWaitIdle(vk::device);
             return;
+        case Step::RunSplash: RunSplash(static_cast<uint8_t>(argument)); return;
         case Step::BlittingInit: InitBlitting(); return;
         case Step::BlittingFrameUpdate: Blitting::FrameUpdate(); return;
         case Step::BlittingShutdown: Blitting::Shutdown(); return;
@@ -280,10 +282,6 @@ void RunStep(Step step, int argument) {
         case Step::EndWindowSystem: EndWindowSystem(); return;
 
         // ---- Still to come ------------------------------------------------------------------
-        // These subsystems are not built yet, so their steps are skipped (start-up and the
-        // main loop still record the checkpoints around them). Wiring one: move its case above
-        // this block with the call noted beside it.
-        case Step::RunSplash:                       // EngineMain::RunSplash(argument)
         case Step::Count: return;
     }
 }

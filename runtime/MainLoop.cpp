@@ -53,6 +53,8 @@ public:
     }
 };
 
+LoopHost* testHost = nullptr;
+
 bool ShouldEnd(LoopHost& host, const bool& stop) { return stop || Orv::quitRequested || host.MainWindowShouldClose(); }
 
 void TickWindows() {
@@ -131,9 +133,13 @@ void RunMainLoop(LoopHost& host, bool& stop) {
     }
 }
 
-void MainLoop(bool& stop) {
-    GlfwLoopHost host;
-    RunMainLoop(host, stop);
+LoopHost& WindowLoopHost() {
+    static GlfwLoopHost host;
+    return host;
 }
+
+void SetLoopHostForTests(LoopHost* host) { testHost = host; }
+
+void MainLoop(bool& stop) { RunMainLoop(testHost ? *testHost : WindowLoopHost(), stop); }
 
 }  // namespace EngineMain

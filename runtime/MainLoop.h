@@ -19,9 +19,17 @@ public:
     virtual bool MainWindowShouldClose() = 0;
 };
 
-/// Runs frames on the window system until the main window should close, Orv::Quit was called or
-/// `stop` becomes true.
+/// Runs frames on the current loop host (the window system's unless a test installed its own)
+/// until the main window should close, Orv::Quit was called or `stop` becomes true. The
+/// application's loop and the splash's both run here.
 void MainLoop(bool& stop);
+
+/// The window system's host (GLFW). A test host can wrap it to keep real windows and events
+/// while it scripts the clock.
+LoopHost& WindowLoopHost();
+
+/// Tests only: MainLoop runs on `host` instead of the window system's; null restores that.
+void SetLoopHostForTests(LoopHost* host);
 
 /// The same loop on any host. Between frames it polls events without sleeping until
 /// Orv::frameInterval has passed since the last frame started; while the main window has no

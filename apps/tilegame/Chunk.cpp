@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "apps/tilegame/Dimension.h"
+#include "apps/tilegame/Game.h"
+#include "apps/tilegame/Player.h"
 #include "apps/tilegame/Tile.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
@@ -40,6 +42,8 @@ void Chunk::Fill(uint16_t id) {
 void Chunk::OnTilesChanged() {
     meshDirty = 1;
     BuildColliders();
+    // A wall built or removed changes what the player sees.
+    if (player) Player::ComputeVision(player, &player->vision, player->visionRadius, kNoTile);
 }
 
 void Chunk::ClearColliders() {

@@ -149,8 +149,8 @@ public:
     /// Collider cell of local tile (x, y).
     static orv::Vector2Int CellOf(int x, int y) { return {x >> 3, y >> 3}; }
 
-    /// After tile changes: a new mesh is due, colliders are rebuilt. (The player's vision is
-    /// recomputed here once the player exists.)
+    /// After tile changes: a new mesh is due, colliders are rebuilt, and the player's vision is
+    /// recomputed when there is a player.
     void OnTilesChanged();
     /// Rebuilds `bounds` and every collider cell from the solid tiles.
     void BuildColliders();

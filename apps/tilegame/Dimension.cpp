@@ -1,10 +1,16 @@
 #include "apps/tilegame/Dimension.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "apps/tilegame/Chunk.h"
 #include "apps/tilegame/ChunkMesher.h"
+#include "apps/tilegame/Entity.h"
+#include "apps/tilegame/Game.h"
+#include "apps/tilegame/Player.h"
 #include "apps/tilegame/Tile.h"
+#include "core/ErrorPopup.h"
+#include "render/Material.h"
 
 namespace tq {
 
@@ -131,8 +137,58 @@ void Dimension::AssignRenderSlots() {
 
 void Dimension::SetShaderParams() {
     for (auto& column : slots)
+        for (RenderSlot& slot : column) {
+            Chunk* chunk = slot.chunk;
+            if (!chunk) continue;
+            // Only the opaque faces hide walls that stand between the camera and the player.
+            if (player && chunk->material) {
+                chunk->material->SetPushConstantFloat("playerDepth", float(player->tilePos.y));
+                chunk->material->SetPushConstantFloat("playerSouthWall", player->southWallRow);
+            }
+            chunk->UploadLight();
+        }
+}
+
+void Dimension::ApplyVisibility() {
+    const float base = player && player->seeAll ? 1.0f : 0.1f;
+    for (auto& column : slots)
         for (RenderSlot& slot : column)
-            if (slot.chunk) slot.chunk->UploadLight();
+            if (slot.chunk) std::fill(slot.chunk->light.begin(), slot.chunk->light.end(), base);
+}
+
+void Dimension::UpdateEntities() {
+    const size_t count = entities.size();
+    for (size_t i = 0; i < count; ++i) entities[i]->Update(int(i));
+}
+
+void Dimension::NotifyEntities() {
+    const size_t count = entities.size();
+    for (size_t i = 0; i < count; ++i) entities[i]->OnPlayerStep(int(i));
+}
+
+void Dimension::RemoveDeadEntities() {
+    for (size_t i = 0; i < entities.size();) {
+        if (!entities[i]->dead) {
+            ++i;
+            continue;
+        }
+        delete entities[i];
+        entities.erase(entities.begin() + std::ptrdiff_t(i));
+    }
+}
+
+void Dimension::DeleteEntities() {
+    std::vector<Entity*> listed;
+    listed.swap(entities);
+    for (Entity* entity : listed) delete entity;
+}
+
+void Dimension::UnloadChunk(int, int) {
+    orv::Debug::ErrorPopup("Dimenion::UnloadChunk() does fucking nothing lmao", "OrvEngine");
+}
+
+void NotifyEntities() {
+    if (dimension) dimension->NotifyEntities();
 }
 
 void Dimension::SetEnabled(bool on) {

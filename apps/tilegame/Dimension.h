@@ -25,6 +25,7 @@ class Object3D;
 namespace tq {
 
 class Chunk;
+class Entity;
 class Tile;
 
 class Dimension {
@@ -80,8 +81,23 @@ public:
     void SetCentre(int x, int y, bool force);
     /// Fills the nine slots from the chunk list (a later duplicate wins) and places them.
     void AssignRenderSlots();
-    /// Light upload of the drawn chunks (the player's shader values join with the player).
+    /// Per drawn chunk: "playerDepth" and "playerSouthWall" from tq::player (when there is one)
+    /// on the opaque material, then the light upload.
     void SetShaderParams();
+    /// Every light value of the drawn chunks becomes 1 when the player sees all, else 0.1 (the
+    /// unlit base the vision then raises).
+    void ApplyVisibility();
+    /// Update of every entity listed at the start of the call (new ones wait a frame).
+    void UpdateEntities();
+    /// OnPlayerStep of every entity listed at the start of the call.
+    void NotifyEntities();
+    /// Deletes and unlists every entity marked dead.
+    void RemoveDeadEntities();
+    /// Deletes every registered entity once and empties the list (the game's clean-up: floors
+    /// that never fell are still listed).
+    void DeleteEntities();
+    /// Chunks are never unloaded: shows an error popup and changes nothing.
+    void UnloadChunk(int x, int y);
     /// Per-frame hook; empty.
     void Update() {}
     /// Shows or hides the opaque geometry.
@@ -95,6 +111,8 @@ public:
 
     uint8_t enabled = 1;
     std::vector<Chunk*> chunks;     ///< creation order; owned
+    /// Registered by their constructors; deleted here once dead, otherwise not owned.
+    std::vector<Entity*> entities;
     orv::Vector2Int centre;         ///< chunk coordinates of slot [1][1]
     Chunk* lastFound = nullptr;     ///< lookup cache
     RenderSlot slots[3][3];         ///< [dx + 1][dy + 1]
@@ -102,6 +120,9 @@ public:
 
 /// (x & 63, y & 63).
 inline orv::Vector2Int ToChunkLocal(int x, int y) { return {x & 63, y & 63}; }
+
+/// NotifyEntities on tq::dimension when there is one.
+void NotifyEntities();
 
 /// Every dimension, owned; the current one is the last.
 extern std::vector<Dimension*> dimensions;

@@ -115,4 +115,14 @@ void Tile::Init() {
         FatalError("Please increase TILELISTSIZE in Tile::Init().  I don't feel like making a copy constructor");
 }
 
+void Tile::MakePreviewMesh(const orv::sptr<orv::Mesh*>& mesh, const orv::UVQuad& top, const orv::UVQuad& south,
+                           const orv::UVQuad& west, const orv::UVQuad& east) {
+    std::vector<orv::Vertex> vertices = mesh->GetVertices();
+    const orv::UVQuad* faces[4] = {&top, &south, &west, &east};
+    for (size_t q = 0; q < 4; ++q)
+        for (size_t k = 0; k < 4 && 4 * q + k < vertices.size(); ++k) vertices[4 * q + k].uv = (*faces[q])[int(k)];
+    mesh->CopyVertices(vertices.data(), uint32_t(vertices.size()));
+    mesh->Apply(true);
+}
+
 }  // namespace tq

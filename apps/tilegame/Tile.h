@@ -14,8 +14,13 @@
 #include <vector>
 
 #include "core/Random.h"
+#include "core/Sptr.h"
 #include "core/Vector2.h"
 #include "render/Vertex.h"
+
+namespace orv {
+class Mesh;
+}
 
 namespace tq {
 
@@ -128,6 +133,10 @@ public:
     static const Tile* Get(uint16_t id) {
         return &tileList[id < tileList.size() ? id : 0];
     }
+    /// Puts the four face regions onto a 16-vertex tile-block mesh (top, south, west, east; four
+    /// vertices each, corners in region order) and applies it. Main thread.
+    static void MakePreviewMesh(const orv::sptr<orv::Mesh*>& mesh, const orv::UVQuad& top, const orv::UVQuad& south,
+                                const orv::UVQuad& west, const orv::UVQuad& east);
     /// The static region of atlas cell (row, column) (row 0..6, column 0..8): the precomputed
     /// GetCellUVs, whose address picks hand out.
     static const orv::UVQuad* Cell(int row, int column);

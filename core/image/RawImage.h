@@ -27,7 +27,8 @@ public:
     RawImage(const RawImage&) = delete;
     RawImage& operator=(const RawImage&) = delete;
 
-    /// Writes r, g, b, and a when the image has alpha, at pixel (x, y) (y counted from the top).
+    /// Writes r, g, b, and a when the image has alpha, at pixel (x, y). y counts from the
+    /// image's bottom row: the pixel array holds the top row first (see GetPixelOffset).
     /// A position outside the image takes the fatal path.
     void SetPixel(int32_t x, int32_t y, const Pixel& pixel);
 

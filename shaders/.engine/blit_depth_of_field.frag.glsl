@@ -2,8 +2,15 @@
 #extension GL_GOOGLE_include_directive : require
 // Depth of field: focus on what lies at the centre of the view; texels nearer or farther blur
 // with a 13-tap disc whose radius grows with their distance from the focal plane.
+// A material may set the focus itself: "focalPoint" (view-space units, above 0) and "strength"
+// (0..10, the largest blur radius as a share of 10); both left at 0 keep the automatic focus.
 #include "Blit.inc"
 layout(set = 2, binding = 2) uniform sampler2D ORV_BLIT_DEPTH;
+
+layout(push_constant) uniform Push {
+    float focalPoint;
+    float strength;
+} push;
 
 layout(location = 0) in vec2 inUv;
 layout(location = 0) out vec4 outColor;
@@ -22,9 +29,11 @@ float LinearDepth(float depth) {
 
 void main() {
     vec2 uv = SourceUv(inUv);
-    float focus = LinearDepth(texture(ORV_BLIT_DEPTH, SourceUv(vec2(0.5))).r);
+    bool set = push.focalPoint > 0.0;
+    float focus = set ? push.focalPoint : LinearDepth(texture(ORV_BLIT_DEPTH, SourceUv(vec2(0.5))).r);
+    float maxRadius = set ? kMaxRadius * clamp(push.strength, 0.0, 10.0) / 10.0 : kMaxRadius;
     float here = LinearDepth(texture(ORV_BLIT_DEPTH, uv).r);
-    float radius = clamp(abs(here - focus) / kFocusRange, 0.0, 1.0) * kMaxRadius;
+    float radius = clamp(abs(here - focus) / kFocusRange, 0.0, 1.0) * maxRadius;
     vec2 step = radius / blit.blitSize;
     vec4 sum = texture(ORV_BLIT_SAMPLER, uv);
     for (int i = 0; i < 12; ++i) sum += texture(ORV_BLIT_SAMPLER, uv + kDisc[i] * step);

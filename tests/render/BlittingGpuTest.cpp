@@ -1,4 +1,5 @@
-// Post-process chains on lavapipe: a window camera draws through its blit passes; each picture
+// Post-process chains on lavapipe: a window camera, or a render-texture camera whose texture a
+// window camera shows, draws through its blit passes; each picture
 // is read back, saved as PNG, and compared with what the passes must make of the scene (within
 // 2 per channel). The test shaders under shaders/tests invert the colour or show the depth.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "render/Blitting.h"
 #include "render/Renderer2D.h"
 #include "render/Renderer3D.h"
+#include "render/RenderTexture.h"
 #include "scene/Object2D.h"
 #include "scene/Object3D.h"
 #include "scene/Transform2D.h"
@@ -182,6 +184,61 @@ TEST_F(BlittingGpuTest, ACameraLargerThanAnyBeforeGrowsTheImagesAndRebuildsEvery
     EXPECT_NE(Blitting::BlitCamera()->blitCommand.framebufferA, blitCameraFramebuffer);
     EXPECT_NE(large->blitCommand.framebufferA, VkFramebuffer(VK_NULL_HANDLE));
     ExpectCentreAndCorners(frame, Bytes(Inverted(kTint)), Bytes(Inverted(kBackground)));
+}
+
+// A render-texture camera's chain ends in its texture, which a window camera shows over the whole
+// window (texel for pixel): copies change nothing, inversions invert, whatever the chain's length.
+TEST_F(BlittingGpuTest, AChainOnARenderTextureCameraEndsInItsTextureThatAWindowCameraSamples) {
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    auto* rawTexture = new orv::RenderTexture(uint16_t(extent.width), uint16_t(extent.height), true, true, VK_FILTER_NEAREST);
+    sptr<orv::Texture*> texture(rawTexture);
+    sptr<orv::Camera*> offscreen = orv::Camera::Create(int32_t(extent.width), int32_t(extent.height), 0);
+    offscreen->targetKind = orv::Camera::Target_RenderTexture;
+    offscreen->target = rawTexture;
+    rawTexture->cameras.push_back(offscreen.Get());
+    offscreen->clearColor = kBackground;
+    offscreen->SetClearColor(kBackground);
+    Orv::BindCanvas(offscreen->GetCanvas());
+    sptr<orv::Object2D*> tinted = orv::Object2D::CreateSprite({});
+    tinted->GetComponent<orv::Renderer2D>()->GetMaterial()->SetPushConstantColor("color", kTint);
+    tinted->GetTransform2D().SetUiScale(0.5f, 0.5f);
+    tinted->GetTransform2D().SetPosition(0.3f, 0.2f);  // off centre, so a flip would show
+
+    camera = MakeWindowCamera(orv::Color(0, 0, 0, 1));
+    sptr<orv::Object2D*> shown = orv::Object2D::CreateSprite({});
+    shown->GetComponent<orv::Renderer2D>()->GetMaterial()->SetTexture("mainTex", texture);
+    shown->GetTransform2D().SetUiScale(2.0f, 2.0f);
+
+    const std::vector<uint8_t> direct = DrawEngineFrame("blit-texture-none");
+    ASSERT_FALSE(direct.empty());
+    ExpectPixel(direct, 1, 1, Bytes(kBackground), "the texture's clear colour");
+    struct Case {
+        const char* name;
+        std::vector<const char*> passes;
+        bool inverted;
+    } cases[] = {
+        {"blit-texture-copy", {"blit_empty"}, false},
+        {"blit-texture-invert", {"tests/blit_invert"}, true},
+        {"blit-texture-invert-copy", {"tests/blit_invert", "blit_empty"}, true},
+        {"blit-texture-invert-invert", {"tests/blit_invert", "tests/blit_invert"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        offscreen->blitChain.Clear();
+        for (const char* pipeline : c.passes) offscreen->blitChain.Add(MaterialOn(pipeline));
+        const std::vector<uint8_t> frame = DrawEngineFrame(c.name);
+        ASSERT_EQ(frame.size(), direct.size());
+        size_t differing = 0;
+        for (uint32_t y = 0; y < extent.height; ++y)
+            for (uint32_t x = 0; x < extent.width; ++x) {
+                const Rgb want = PixelAt(direct, x, y);
+                const orv::Color srgb(want.r / 255.0f, want.g / 255.0f, want.b / 255.0f, 1.0f);
+                differing += Near(PixelAt(frame, x, y), c.inverted ? Bytes(Inverted(srgb)) : want) ? 0 : 1;
+            }
+        EXPECT_EQ(differing, 0u);
+        ExpectPixel(frame, 1, 1, Bytes(c.inverted ? Inverted(kBackground) : kBackground), "corner");
+    }
+    offscreen = nullptr;
 }
 
 }  // namespace

@@ -69,6 +69,17 @@ TEST_F(AssetConvertersTest, UnreadableFbxBecomesAModelWithNoMeshes) {
     EXPECT_EQ(ConvertToString(ConvertFbxToM3r, temp_ / "broken.fbx"), m3r);
 }
 
+TEST_F(AssetConvertersTest, AModelAlreadyInM3rUnderAnFbxNameIsKept) {
+    // What a tool writes: M3R bytes under the model's .fbx name. Importing them as FBX would
+    // pack a model with no meshes.
+    fbxw::GeometrySpec triangle{"Mesh", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, -3}};
+    const std::string fbx = fbxw::WriteBinary(fbxw::Document({triangle}), {7500, true, false});
+    const std::string m3r =
+        EncodeM3r(Fbx::Import(reinterpret_cast<const uint8_t*>(fbx.data()), static_cast<uint32_t>(fbx.size()), true));
+    PutFile(temp_ / "made.fbx", m3r);
+    EXPECT_EQ(ConvertToString(ConvertFbxToM3r, temp_ / "made.fbx"), m3r);
+}
+
 TEST_F(AssetConvertersTest, ShaderSourcesAreReplacedFromTheShaderCache) {
     PutFile(temp_ / "res/Shaders/Vertex/lit.shader", "source lit");
     PutFile(temp_ / "VK shader cache/Vertex/lit.orvshader", "compiled lit");

@@ -2,6 +2,7 @@
 // loaders make, from the pack and the override folder; settings and the filter reach the
 // texture; invalid handles, refused and missing paths, files that do not decode; and the
 // main-thread guard of every operation.
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -108,8 +109,12 @@ TEST_F(AsyncLoadingGpuTest, InvalidHandlesRefusedPathsAndUndecodableFiles) {
     AsyncLoadHandle text = Resources::AsyncLoad_Texture("text.png", 1, nullptr);
     AsyncLoadHandle junk = Resources::AsyncLoad_Model("junk.bin");
     ASSERT_TRUE(text.IsValid() && junk.IsValid());
-    for (int polls = 0; !AsyncLoadIsReady(text) && polls < 10000; ++polls) std::this_thread::yield();
-    EXPECT_TRUE(AsyncLoadIsReady(text));
+    // Both workers finish before any fetch, so neither logs after the errors checked below
+    // (a loaded machine can hold a worker back for long).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((!AsyncLoadIsReady(text) || !AsyncLoadIsReady(junk)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(AsyncLoadIsReady(text) && AsyncLoadIsReady(junk));
     EXPECT_FALSE(Resources::FetchAsync_Texture(text));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("'resources.grov/text.png' is not a recognized type"),
               std::string::npos);

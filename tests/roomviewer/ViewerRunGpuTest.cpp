@@ -57,8 +57,8 @@
 #include "scene/Transform2D.h"
 #include "tests/core/TempFolder.h"
 #include "tests/roomviewer/RoomColorOracle.h"
-#include "tests/runtime/ChildValidation.h"
 #include "tests/runtime/InputFixture.h"
+#include "tests/support/GpuTestHarness.h"
 #include "tests/support/ChildProcess.h"
 #include "tools/demogame/DemoGame.h"
 
@@ -491,7 +491,7 @@ int RunViewer(const std::string& argument) {
     Orv::argc = int(childArguments.size());
     Orv::argv = childArgv.data();
 
-    orv::test::CountValidationErrorsInChild();
+    orv::test::ReportChildValidationErrors();
     vk::swapchainImageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     if (scenario == "display") DisplayScenario();
     if (scenario == "rooms") RoomsScenario();
@@ -502,7 +502,7 @@ int RunViewer(const std::string& argument) {
     Orv::SetCallback_FrameUpdate(ChildFrame);
     Orv::SetCallback_Exit(rain::OnExit);
     OrvEngineStartInfo info;
-    info.splashStyle = 3;
+    info.splashStyle = 0;  // no splash: the run starts with the viewer
     info.appName = rain::windowTitle;
     return EngineMain::RunProgram(info);
 }

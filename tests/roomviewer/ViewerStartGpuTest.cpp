@@ -21,7 +21,7 @@
 #include "scene/Camera.h"
 #include "scene/Object3D.h"
 #include "tests/core/TempFolder.h"
-#include "tests/runtime/ChildValidation.h"
+#include "tests/support/GpuTestHarness.h"
 #include "tests/support/ChildProcess.h"
 #include "ui/FontRenderer.h"
 
@@ -83,13 +83,14 @@ int RunViewer(const std::string& argument) {
     argumentPointers.push_back(nullptr);
     Orv::argc = int(argumentTexts.size());
     Orv::argv = argumentPointers.data();
-    orv::test::CountValidationErrorsInChild();
+    orv::test::ReportChildValidationErrors();
     Orv::SetCallback_FocusChanged(rain::OnWindowFocus);
     Orv::SetCallback_BeforeFirstFrame(rain::BeforeFirstFrame);
     Orv::SetCallback_FrameUpdate(FrameUpdate);
     Orv::SetCallback_Exit(Exit);
     OrvEngineStartInfo info;
     info.appName = rain::windowTitle;
+    info.splashStyle = 0;  // no splash: the run starts with the viewer
     return EngineMain::RunProgram(info);
 }
 
@@ -157,7 +158,11 @@ TEST_F(ViewerStartGpuTest, FocusLossQuitsOnlyWhenVolatile) {
     EXPECT_TRUE(Contains(result.err, "frames: 5\n")) << "without -volatile focus loss does nothing";
     result = Run("focus" + DemoArgs() + "|-volatile");
     ExpectCleanEnd(result);
-    EXPECT_TRUE(Contains(result.err, "frames: 2\n")) << result.err;
+    // The loss at frame 2 quits at the latest; windows of other tests on the same display may
+    // take the focus earlier, which quits as well.
+    const size_t at = result.err.find("frames: ");
+    ASSERT_NE(at, std::string::npos) << result.err;
+    EXPECT_LE(std::stoi(result.err.substr(at + 8)), 2) << result.err;
 }
 
 TEST_F(ViewerStartGpuTest, CancelledFolderDialogExitsCleanly) {

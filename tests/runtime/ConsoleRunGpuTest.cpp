@@ -20,7 +20,7 @@
 #include "runtime/FramePacing.h"
 #include "scene/Camera.h"
 #include "tests/core/TempFolder.h"
-#include "tests/runtime/ChildValidation.h"
+#include "tests/support/GpuTestHarness.h"
 #include "tests/runtime/InputFixture.h"
 #include "tests/support/ChildProcess.h"
 
@@ -135,13 +135,14 @@ void FrameUpdate() {
 
 int RunConsoleEngine(const std::string& argument) {
     scenario = argument;
-    orv::test::CountValidationErrorsInChild();
+    orv::test::ReportChildValidationErrors();
     Input::SetSource(&source);
     Orv::SetCallback_BeforeFirstFrame(BeforeFirstFrame);
     Orv::SetCallback_FrameUpdate(FrameUpdate);
     Orv::SetCallback_Exit([] { appCamera = {}; });
     OrvEngineStartInfo info;
     info.appName = "console test host";
+    info.splashStyle = 0;  // no splash: the run starts with the application
     return EngineMain::RunProgram(info);
 }
 

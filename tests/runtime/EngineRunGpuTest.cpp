@@ -41,8 +41,8 @@
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "tests/core/TempFolder.h"
-#include "tests/runtime/ChildValidation.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/GpuTestHarness.h"
 #include "ui/FontRasterizer.h"
 #include "ui/FontRenderer.h"
 
@@ -171,7 +171,7 @@ void Exit() {
 
 int RunEngine(const std::string& argument) {
     scenario = argument;
-    orv::test::CountValidationErrorsInChild();
+    orv::test::ReportChildValidationErrors();
     EngineMain::SetStepObserverForTests(ObserveStep);
     if (!Is("no-callbacks")) {
         Orv::SetCallback_BeforeFirstFrame(BeforeFirstFrame);
@@ -180,6 +180,7 @@ int RunEngine(const std::string& argument) {
     }
     OrvEngineStartInfo info;
     info.appName = "engine test host";
+    info.splashStyle = 0;  // no splash: the run starts with the application
     info.physics = Is("physics");
     const int result = EngineMain::RunProgram(info);
     Report("run returned " + std::to_string(result) + " terminated " +

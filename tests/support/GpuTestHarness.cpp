@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
+
+#include "gpu/VulkanDevice.h"
 
 // The Vulkan loader and drivers are built without frame pointers: the fast unwinder stops inside
 // them, so their leaks would not match the module suppressions in scripts/lsan.supp.
@@ -41,6 +47,29 @@ VKAPI_ATTR VkBool32 VKAPI_CALL ReportValidationMessage(VkDebugUtilsMessageSeveri
 }
 
 uint32_t ValidationErrorCount() { return validationErrors.load(); }
+
+namespace {
+
+VKAPI_ATTR VkBool32 VKAPI_CALL PrintValidationError(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
+                                                    VkDebugUtilsMessageTypeFlagsEXT,
+                                                    const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
+    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
+        ++validationErrors;
+        std::fprintf(stderr, "validation error: %s\n", data && data->pMessage ? data->pMessage : "(no text)");
+    }
+    return VK_FALSE;
+}
+
+void PrintValidationCount() { std::fprintf(stderr, "validation errors: %u\n", validationErrors.load()); }
+
+}  // namespace
+
+void ReportChildValidationErrors() {
+    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
+    std::atexit(PrintValidationCount);
+    std::at_quick_exit(PrintValidationCount);  // a fatal error ends the process this way
+    vk::SetValidationMessageHook(PrintValidationError);
+}
 
 ValidatedDevice::ValidatedDevice() {
     VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};

@@ -20,6 +20,12 @@ VKAPI_ATTR VkBool32 VKAPI_CALL ReportValidationMessage(VkDebugUtilsMessageSeveri
 /// Number of error-severity validation messages seen by ReportValidationMessage in this process.
 uint32_t ValidationErrorCount();
 
+/// For a child process that runs the whole engine: keeps the validation layer loaded until the
+/// process ends (what it reports at exit is then attributed to it), prints each error-severity
+/// validation message to standard error as "validation error: <text>" and, at exit and at
+/// quick_exit, "validation errors: <count>". Call once, before the engine starts.
+void ReportChildValidationErrors();
+
 /// A bare instance and device on lavapipe with validation (synchronization validation on), for
 /// tests that need Vulkan without the engine. Fails the test when any step fails.
 class ValidatedDevice {

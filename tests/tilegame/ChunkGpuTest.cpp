@@ -1,7 +1,6 @@
 // Tile chunks on lavapipe: a meshed chunk drawn by the engine's frame shows the floor, a wall
 // top and the clear colour where their world points project, with validation silent; and a
 // program run that never starts the game frees the chunk light block before the device goes.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
@@ -31,6 +30,7 @@
 #include "scene/Scene.h"
 #include "tests/render/FrameGpuFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/GpuTestHarness.h"
 
 namespace {
 
@@ -126,17 +126,6 @@ TEST_F(ChunkGpuTest, ADrawnChunkShowsFloorWallTopAndClearColour) {
 
 // ---- A program run that never starts the game ----------------------------------------------
 
-int validationErrors = 0;
-VKAPI_ATTR VkBool32 VKAPI_CALL CountErrors(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
-                                           VkDebugUtilsMessageTypeFlagsEXT,
-                                           const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
-    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
-        ++validationErrors;
-        std::fprintf(stderr, "validation error: %s\n", data->pMessage);
-    }
-    return VK_FALSE;
-}
-
 int frames = 0;
 void QuitAtFrameTwo() {
     if (++frames == 2) Orv::Quit();
@@ -145,12 +134,11 @@ void QuitAtFrameTwo() {
 }
 
 int RunProgram(const std::string&) {
-    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
-    std::atexit([] { std::fprintf(stderr, "validation errors: %d\n", validationErrors); });
-    vk::SetValidationMessageHook(CountErrors);
+    orv::test::ReportChildValidationErrors();
     Orv::SetCallback_FrameUpdate(QuitAtFrameTwo);
     OrvEngineStartInfo info;
     info.appName = "tile game light block";
+    info.splashStyle = 0;  // no splash: the run starts with the application
     const int result = EngineMain::RunProgram(info);
     std::fprintf(stderr, "light block freed %d\n", int(tq::Chunk::lightUniform.GetBuffer()->IsNull()));
     return result;
