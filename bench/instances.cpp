@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "core/EngineState.h"
 #include "gpu/PipelineRegistry.h"
 #include "gpu/VulkanDevice.h"
@@ -39,15 +40,8 @@ constexpr int kSide = 100;  // a 100 x 100 wall
 constexpr int kWarmupFrames = 20;
 constexpr int kMeasuredFrames = 200;
 
-double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-double WallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::ThreadSeconds;
+using bench::WallSeconds;
 
 orv::Vector3 CubePosition(int i) { return {float(i % kSide) * 2.0f - kSide, float(i / kSide) * 2.0f - kSide, -150.0f}; }
 

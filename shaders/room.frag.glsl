@@ -18,6 +18,25 @@ layout(set = 2, binding = 2) uniform sampler2D fadePalette;
 layout(set = 2, binding = 3) uniform sampler2D effects;
 layout(set = 2, binding = 4) uniform sampler2D noiseTex;
 
+// The water of the shown screen (std140, 2276 bytes): level as a screen v (0 bottom, 1 top),
+// the wave settings, and 0.01 times the displacement of its 140 surface points, left to right.
+layout(set = 2, binding = 5) uniform waterBuffer {
+    float level;
+    float inFront;  // 1: the water covers terrain too, 0: only the sky behind it
+    float amplitude;
+    float spare;
+    float waveLength;
+    float heights[140];  // std140: one per 16 bytes, from byte 32
+    float trailer;
+} water;
+
+// The engine's per-frame values (the shader time wraps at 65536 s).
+layout(set = 3, binding = 0) uniform ORV_MISC {
+    float time;
+    float unused;
+    vec2 resolution;
+} misc;
+
 layout(location = 0) in vec2 inUv;
 layout(location = 0) out vec4 outColor;
 
@@ -51,11 +70,29 @@ float Unshown() {
     return 0.0 * (points.x + points.y + push.voidFadeIntensity + push.clouds);
 }
 
+// The surface's screen v above column u: the level, the wave, less the points' displacement
+// between the two shown points around u.
+float WaterSurface(float u) {
+    float phase = water.waveLength != 0.0 ? u * (10.0 / water.waveLength) : 0.0;
+    float f = 139.0 * clamp(u, 0.0, 0.99);
+    int k = int(f);
+    float h = mix(water.heights[k], water.heights[k + 1], f - float(k));
+    return water.level + sin(misc.time + phase) * (water.amplitude / 20.0) - h;
+}
+
+// Below the surface the colour leans half way towards the palette's water colour, pixel
+// (4, 0). The water's look is ours: kept this simple on purpose, no depth or refraction.
+vec3 UnderWater(vec3 c, bool sky) {
+    bool covered = sky || water.inFront == 1.0;
+    if (!covered || inUv.y > WaterSurface(inUv.x)) return c;
+    return mix(c, P(4, 0), 0.5);
+}
+
 void main() {
     uvec4 s = ScreenTexel();
     int R = int(s.r);
     if (R == 0 || R > 180) {
-        outColor = vec4(P(0, 0), 1.0 + Unshown());
+        outColor = vec4(UnderWater(P(0, 0), true), 1.0 + Unshown());
         return;
     }
     bool lit = R > 90;
@@ -70,5 +107,5 @@ void main() {
         vec3 e = effect == 3u ? vec3(1.0) : EffectColor(effect == 1u ? push.effectA : push.effectB, d, lit);
         c = mix(c, e, float(s.b) / 255.0);
     }
-    outColor = vec4(c, 1.0 + Unshown());
+    outColor = vec4(UnderWater(c, false), 1.0 + Unshown());
 }

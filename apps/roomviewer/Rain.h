@@ -228,14 +228,22 @@ public:
     /// The tile's flag word, or 0xFFFF outside the room.
     int GetTileFlags(int x, int y);
 
-    // --- tile icons and the shortcut network -----------------------------------------------
+    // --- tile icons and the shortcut network (RainIcons.cpp; the plan in IconPlan.h) ---------
+    /// Every marker sprite and shortcut node of the open room, the network linked, visibility
+    /// by F1 and F2. Nothing without loaded geometry or without the icon atlas.
     void BuildIcons();
+    /// One tile icon of `kind` (0 solid, 1 floor, 2 slope, 3 poles) at tile (x, y).
     void AddTileIcon(int x, int y, int kind);
+    /// Takes ownership of `sprite`: its `listIndex` becomes its position in `iconSprites`.
     void RegisterIcon(Sprite* sprite);
-    void LinkShortcutNodes();
+    /// Node indexes along the links from node `node`, itself first (golf walks these).
     std::vector<int> WalkShortcut(int node);
+    /// Pulses along the walk from `node`, `step` seconds apart; the second argument is unused.
     void PulseShortcut(int node, float ignored, float step);
+    /// Alpha of every pulsing sprite's material: 0.2..0.8 over pi seconds of application time.
     void PulseIcons();
+    /// The fixed steps this frame's delta time owes: pointer velocity, golf, water splashes
+    /// and wakes, the "tile flags" watch, one water step each.
     void FixedUpdate();
 
     // --- palettes and effect colours -----------------------------------------------------

@@ -13,6 +13,7 @@
 #include "apps/roomviewer/Sprite.h"
 #include "apps/roomviewer/ViewMath.h"
 #include "apps/roomviewer/Viewer.h"
+#include "apps/roomviewer/Water.h"
 #include "apps/roomviewer/rwdata/Instance.h"
 #include "apps/roomviewer/rwdata/Room.h"
 #include "core/Log.h"
@@ -65,6 +66,23 @@ orv::sptr<orv::Texture*> LoadScreenImage(const fs::path& path) {
 }
 
 
+// Screen v far below every screen: the water of a failed load.
+constexpr float kWaterOutOfSight = -900.0f;
+// Tile level of a room without water, far below every screen.
+constexpr int kNoWaterLevel = -9000;
+
+// The water's level and shown points for camera screen `c`: two points a tile, counted from
+// camera 0's left edge (integer divisions truncating toward zero).
+void AimWater(Rain& v, const vrn::RoomCamera& c) {
+    if (!v.water) return;
+    const vrn::RoomGeometry& geometry = v.room->geometry;
+    const int offset = 2 * (c.x / kTilePixels - geometry.cameras[0].x / kTilePixels);
+    const int level = geometry.waterLevel == -1 ? kNoWaterLevel : geometry.waterLevel;
+    const float levelV = v.TileToScreenUV(0.0f, float(geometry.height - level) - 0.5f, false).y;
+    const vrn::RoomSettings& settings = v.room->settings;
+    v.water->Init(levelV, 0.0f, settings.waveAmplitude, settings.waveLength, geometry.waterInFront, offset);
+}
+
 }  // namespace
 
 void Rain::LoadRoom(const std::string& region, const std::string& name, int screen, const fs::path& folder) {
@@ -111,7 +129,7 @@ void Rain::LoadRoom(const std::string& region, const std::string& name, int scre
     BuildIcons();
     ReloadSettings();
     if (material) material->SetPushConstantFloat("clouds", room->settings.clouds);
-    // Still to come, Room viewer III (water): water->SetPointCount(width / 140 * 280 + 330).
+    if (water) water->SetPointCount(WaterPointCount(room->geometry.width));
     LinkCameras();
     room->screenCount = int32_t(room->geometry.cameras.size());
     controls.BuildSliders();
@@ -144,7 +162,7 @@ void Rain::UnloadRoom(bool failed) {
         material->SetTexture("mainTex", placeholderTexture, true);
         material->SetPushConstantFloat("clouds", 0.0f);
     }
-    // Still to come, Room viewer III (water): water->Init(-900, 0, 0, 0, false, 0), out of sight.
+    if (water) water->Init(kWaterOutOfSight, 0, 0, 0, false, 0);
     Platform::ShowError("Failed to load room.", windowTitle);
 }
 
@@ -183,8 +201,7 @@ void Rain::SetScreen(int screen) {
     cameraHome = roomCamera ? roomCamera->GetPosition() : orv::Vector3(cx, -cy, cameraHome.z);
 
     if (material) material->SetPushConstantFloat("voidFadeIntensity", VoidFadeIntensity(cameras, size_t(screenIndex)));
-    // Still to come, Room viewer III (water): water->Init(v of TileToScreenUV(0, height - level
-    // - 0.5, false), 0, waveAmplitude, waveLength, waterInFront, 2 * (c.x / 20 - camera 0 x / 20)).
+    AimWater(*this, c);
 
     if (size_t(screenIndex) < controls.sliders.size()) {
         SetFadeFactor(controls.sliders[size_t(screenIndex)].value);

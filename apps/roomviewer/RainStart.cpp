@@ -8,6 +8,7 @@
 #include "apps/roomviewer/TexAtlas.h"
 #include "apps/roomviewer/TextInput.h"
 #include "apps/roomviewer/Viewer.h"
+#include "apps/roomviewer/Water.h"
 #include "apps/roomviewer/rwdata/Instance.h"
 #include "apps/roomviewer/rwdata/Room.h"
 #include "core/Config.h"
@@ -94,8 +95,9 @@ void MakeRoomPlane(Rain& viewer) {
     viewer.roomPlane = orv::Object3D::Create("roomPlane");
     viewer.roomPlane->SetPositionZ(-5);
     viewer.roomPlane->SetScale(70, 40, 1);  // one camera screen: 70 x 40 tiles
-    // Still to come, Room viewer III (water): SetBuffer("waterBuffer", the water's uniform buffer).
-    AddQuad(viewer.roomPlane, new orv::Material(ViewerPipeline("room", "room", nullptr)));
+    orv::Material* material = new orv::Material(ViewerPipeline("room", "room", nullptr));
+    material->SetBuffer("waterBuffer", viewer.water->buffer.GetBuffer());
+    AddQuad(viewer.roomPlane, material);
 }
 
 void MakeIcons(Rain& viewer) {
@@ -221,6 +223,7 @@ void Rain::Start() {
     orv::CommandConsole::AddCommand("room <name>", RoomCommand, "");  // 2
     MakeRoomCamera(*this);                                           // 3
     MakeUiCamera(*this);                                             // 4
+    water = new Water();                                             // 5
     MakeRoomPlane(*this);                                            // 6, 7
     MakeIcons(*this);                                                // 8, 9
     MakeUi(*this);                                                   // 10, 11
@@ -236,8 +239,6 @@ void Rain::Start() {
     ApplyPaletteOptions(*this, options);                             // 23
     // ---- Still to come ----------------------------------------------------------------------
     // Steps of later issues; wiring one: put its call in its place above.
-    //  5  water = new Water()                                          Room viewer III (water)
-    //  7  room material: SetBuffer("waterBuffer", water's buffer)      Room viewer III (water)
     // 12  buttons panel1 .. toggleFilter (rain::Button, InitButton)    Room viewer IV (buttons)
     // 14  button toggleNeuron                                          Room viewer IV (buttons)
 }

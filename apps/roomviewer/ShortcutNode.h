@@ -29,16 +29,23 @@ struct ShortcutNode {
     float pulseTimers[8] = {};     ///< pending pulse delays, seconds; 0 is free
     bool hovered = false;          ///< the pointer was within half a tile last frame
 
-    /// Arms one pulse timer `delay` seconds ahead.
+    /// Arms one pulse timer `delay` seconds ahead: the first free timer (exactly 0), else the
+    /// last one is replaced. A delay of 0 arms nothing.
     void StartPulse(float delay);
     /// Counts the timers down by `dt` seconds; true when one ran out.
     bool TickPulses(float dt);
-    /// Per-frame flash and recolouring.
+    /// Per-frame flash and recolouring with the frame's delta time and the viewer's `pathColor`.
     void Update();
+    /// The same for a frame of `dt` seconds, passages resting at `restColor`: a timer that runs
+    /// out flashes the node; a flash fades out in half a second.
+    void Update(float dt, const orv::Color& restColor);
     /// flash = 1, then UpdateColor.
     void Flash();
-    /// Recolours a passage node's sprite.
+    /// Recolours a passage node's sprite between `color` and the viewer's `pathColor`.
     void UpdateColor();
+    /// The same with passages resting at `restColor`: "color1" = color * flash + restColor *
+    /// (1 - flash), only for a passage (kind 0) with a sprite that does not pulse.
+    void UpdateColor(const orv::Color& restColor);
 };
 
 }  // namespace rain

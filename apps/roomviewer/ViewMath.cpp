@@ -34,4 +34,15 @@ float VoidFadeIntensity(const std::vector<vrn::RoomCamera>& cameras, size_t show
     return 1.0f;
 }
 
+int TakeFixedSteps(float& accumulator, float step, float dt) {
+    accumulator += dt;
+    if (accumulator / step > 2.0f) accumulator = step;
+    int steps = 0;
+    while (accumulator >= step) {
+        accumulator -= step;
+        ++steps;
+    }
+    return steps;
+}
+
 }  // namespace rain

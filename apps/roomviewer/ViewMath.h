@@ -36,4 +36,9 @@ float ScrolledUiScale(float uiScale, float scroll);
 /// than 100 pixels below it.
 float VoidFadeIntensity(const std::vector<vrn::RoomCamera>& cameras, size_t shown);
 
+/// Fixed steps a frame of `dt` seconds runs: adds dt to `accumulator`, caps a backlog of more
+/// than two steps at one step (a long frame runs one step, not many), then takes whole steps of
+/// `step` seconds out of it.
+int TakeFixedSteps(float& accumulator, float step, float dt);
+
 }  // namespace rain

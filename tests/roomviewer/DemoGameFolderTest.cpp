@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "apps/roomviewer/IconPlan.h"
 #include "apps/roomviewer/rwdata/Instance.h"
 #include "apps/roomviewer/rwdata/Room.h"
 #include "apps/roomviewer/rwdata/TileFlags.h"
@@ -45,13 +46,14 @@ protected:
     static fs::path Data() { return folder->path / "RainWorld_Data/StreamingAssets"; }
 
     /// Room `name` of `region` read as the viewer reads it: geometry, then settings.
-    static std::unique_ptr<vrn::Room> Read(const std::string& region, const std::string& name, bool& geometry) {
-        vrn::Instance job(Data(), folder->path / "out");
-        job.regionFolder = Data() / "world" / region;
+    static std::unique_ptr<vrn::Room> Read(const std::string& region, const std::string& name, bool& geometry,
+                                           const fs::path& data = Data()) {
+        vrn::Instance job(data, folder->path / "out");
+        job.regionFolder = data / "world" / region;
         auto room = std::make_unique<vrn::Room>();
         room->region = region;
         room->name = name;
-        room->roomFolder = Data() / "world" / (region + "-rooms/");  // joined as text
+        room->roomFolder = data / "world" / (region + "-rooms/");  // joined as text
         room->regionFolder = job.regionFolder;
         testing::internal::CaptureStdout();
         geometry = room->LoadGeometry(job);
@@ -122,6 +124,38 @@ TEST_F(DemoGameFolderTest, ShortcutsRunStraightBentToAnExitAndToADen) {
     EXPECT_FALSE(flags(37, 65) & F::Solid) << "the far entrance opens into a cave";
     EXPECT_TRUE(flags(60, 79) & F::RoomExit);
     EXPECT_TRUE(flags(80, 63) & F::Den);
+}
+
+TEST_F(DemoGameFolderTest, LargeRoomIsDenseInEveryKindAndInShortcuts) {
+    TempFolder large;
+    ASSERT_TRUE(demo::WriteLargeRoom(large.path));
+    bool geometry = false;
+    const auto room = Read("ds", "ds_big", geometry, large.path / "RainWorld_Data/StreamingAssets");
+    ASSERT_TRUE(geometry);
+    const vrn::RoomGeometry& g = room->geometry;
+    EXPECT_EQ(g.width, 300);
+    EXPECT_EQ(g.height, 100);
+    ASSERT_EQ(g.cameras.size(), 8u);
+    for (size_t i = 1; i <= 8; ++i)
+        EXPECT_TRUE(fs::exists(large.path / "RainWorld_Data/StreamingAssets/world/ds-rooms" /
+                               ("ds_big_" + std::to_string(i) + ".png")))
+            << i;
+    uint16_t seen = 0;
+    for (int i = 0; i < g.tileCount; ++i) seen |= g.tiles[size_t(i)];
+    namespace F = vrn::TileFlags;
+    for (uint16_t flag : {F::Solid, F::RoomExit, F::Den, F::HorizontalPole, F::VerticalPole, F::Shortcut,
+                          F::ShortcutEntrance, F::Feature9, F::Floor, F::Slope})
+        EXPECT_TRUE(seen & flag) << "no tile with flag " << flag;
+
+    // The network it makes: hundreds of entrances, every one walked, every walk ended.
+    orv::octree<int, 8> tree({-100, -100, -100}, {100, 100, 100}, 10);
+    const rain::IconPlan plan = rain::PlanIcons(g.width, g.height, [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= g.width || y >= g.height) return 0xFFFF;
+        return int(g.tiles[size_t(room->TileIndex(x, y))]);
+    }, tree);
+    EXPECT_GT(plan.entrances.size(), 200u);
+    EXPECT_GT(plan.icons.size(), 5000u);
+    for (const int32_t e : plan.entrances) EXPECT_TRUE(plan.nodes[size_t(e)].visited) << e;
 }
 
 TEST_F(DemoGameFolderTest, RoomsReadAsIntended) {

@@ -9,6 +9,9 @@
 //    missing screen images show the placeholder; the truncated palette falls back to palette 0.
 //  - HotReloadGpuTest: newer geometry reloads at the same screen keeping the palettes, effects
 //    and sliders; an empty or older file does not; a newer screen image reloads that image only.
+//  - IconsGpuTest: F1 and F2 through a scripted input source; tile icons on their tiles,
+//    passages resting at the path colour and flashing when the pointer reaches an entrance,
+//    the water surface where the block puts it, no sprite left by an unload and reload.
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
@@ -26,9 +29,12 @@
 #include "apps/roomviewer/ContentSources.h"
 #include "apps/roomviewer/Rain.h"
 #include "apps/roomviewer/RoomMaterial.h"
+#include "apps/roomviewer/ShortcutNode.h"
 #include "apps/roomviewer/Slider.h"
+#include "apps/roomviewer/Sprite.h"
 #include "apps/roomviewer/TextInput.h"
 #include "apps/roomviewer/Viewer.h"
+#include "apps/roomviewer/Water.h"
 #include "apps/roomviewer/rwdata/Room.h"
 #include "core/EngineState.h"
 #include "core/image/Png.h"
@@ -39,15 +45,19 @@
 #include "gpu/WindowList.h"
 #include "gpu/WindowReadback.h"
 #include "render/Material.h"
+#include "render/Renderer3D.h"
 #include "render/Texture.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineMain.h"
 #include "scene/Camera.h"
 #include "scene/Canvas.h"
+#include "scene/Object3D.h"
+#include "scene/Scene.h"
 #include "scene/Object2D.h"
 #include "scene/Transform2D.h"
 #include "tests/core/TempFolder.h"
 #include "tests/roomviewer/RoomColorOracle.h"
+#include "tests/runtime/InputFixture.h"
 #include "tests/support/GpuTestHarness.h"
 #include "tests/support/ChildProcess.h"
 #include "tools/demogame/DemoGame.h"
@@ -311,6 +321,154 @@ void HotReloadScenario() {
     });
 }
 
+// ---- Icons, the shortcut network and water ---------------------------------------------------
+
+// The window pixel showing world point (wx, wy) with the room camera at (cx, cy).
+void WindowPixelOfWorld(float wx, float wy, float cx, float cy, int& x, int& y) {
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    const float scale = float(extent.height) / 38.4f;
+    x = int(std::lround(float(extent.width) / 2 + (wx - cx) * scale));
+    y = int(std::lround(float(extent.height) / 2 - (wy - cy) * scale));
+}
+
+// Whether some pixel of tile (tx, ty), edges included (outlines are thin lines on them),
+// turned green between `off` and `on` (camera at (cx, cy)).
+bool TileTurnedGreen(const std::vector<uint8_t>& on, const std::vector<uint8_t>& off, int tx, int ty, float cx, float cy) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    WindowPixelOfWorld(float(tx) - 0.55f, float(-ty) + 0.55f, cx, cy, x0, y0);
+    WindowPixelOfWorld(float(tx) + 0.55f, float(-ty) - 0.55f, cx, cy, x1, y1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const Bytes a = PixelOf(on, x, y), b = PixelOf(off, x, y);
+            const bool changed = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+            if (changed && a.g - a.r > 60 && a.g - a.b > 60) return true;
+        }
+    return false;
+}
+
+orv::sptr<orv::Material*> MaterialOfSprite(const rain::Sprite* sprite) {
+    const orv::sptr<orv::Renderer3D*> renderer = sprite->object->GetComponent<orv::Renderer3D>();
+    return renderer ? renderer->GetMaterial() : orv::sptr<orv::Material*>();
+}
+
+bool SameColor(const orv::Color& a, const orv::Color& b, float tolerance) {
+    return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance && std::abs(a.b - b.b) < tolerance &&
+           std::abs(a.a - b.a) < tolerance;
+}
+
+// The passages of the walk from the entrance at (x, y); empty when there is none.
+std::vector<const rain::ShortcutNode*> PassagesFrom(int x, int y) {
+    rain::Rain& viewer = *rain::app;
+    std::vector<const rain::ShortcutNode*> passages;
+    for (const rain::ShortcutNode* entrance : viewer.shortcutEntrances) {
+        if (entrance->x != x || entrance->y != y) continue;
+        for (const int i : viewer.WalkShortcut(entrance->index))
+            if (viewer.shortcutNodes[size_t(i)].kind == 0) passages.push_back(&viewer.shortcutNodes[size_t(i)]);
+    }
+    return passages;
+}
+
+size_t SceneObjectCount() { return Orv::GetActiveScene()->objects3D.size(); }
+
+void IconsScenario() {
+    static orv::test::ScriptedInputSource input;
+    static std::vector<uint8_t> iconsOn;
+    static bool flashed = false;
+    static size_t objectsBefore = 0, spritesBefore = 0;
+    // Away from every screen probe: the poles at (90..110, 45), the floor row at y 60 below them,
+    // and the entrance (60, 60) whose passage runs down to the room exit.
+    constexpr float kLookX = 100.0f, kLookY = -50.0f;
+    const auto tap = [](int key) {
+        steps.push_back([key] { input.heldKeys.insert(key); });
+        steps.push_back([key] { input.heldKeys.erase(key); });
+    };
+    steps.push_back([] {
+        Input::SetSource(&input);
+        rain::app->uiCanvas->SetVisible(false, true);
+        // The surface through the middle of the sky probe (image pixel row 100 of the screen).
+        const vrn::RoomSettings& settings = rain::app->room->settings;
+        rain::app->water->Init(0.875f, 0.0f, settings.waveAmplitude, settings.waveLength, false, 0);
+    });
+    steps.push_back([] {});
+    steps.push_back([] {
+        rain::Rain& viewer = *rain::app;
+        const std::vector<uint8_t> frame = LastFrame();
+        SavePicture(frame, "viewer-water");
+        const rain::WaterBlock& block = viewer.water->buffer.data;
+        const float reach = block.amplitude / 20.0f;
+        Check(block.level == 0.875f && reach < 0.005f, "the block holds the level and a small wave");
+        const vrn::RoomSettings& settings = viewer.room->settings;
+        const Pixels palette = DemoPalette(settings.palette), fade = DemoPalette(settings.fadePalette);
+        const roomtest::RoomLook look{&palette, &fade, viewer.controls.GetSliderValue(0), nullptr, 0, 0};
+        // 8 image pixels (0.01 of the screen's height) beyond the wave's reach on either side.
+        const float above = (1.0f - (block.level + reach + 0.01f)) * 800.0f;
+        const float below = (1.0f - (block.level - reach - 0.01f)) * 800.0f;
+        int x = 0, y = 0;
+        WindowPixelOf(100.0f, above, x, y);
+        CheckPixel(frame, x, y, roomtest::Encode(look.P(0, 0)), "sky above the surface");
+        WindowPixelOf(100.0f, below, x, y);
+        CheckPixel(frame, x, y, roomtest::Encode(roomtest::Mix(look.P(0, 0), look.P(4, 0), 0.5f)),
+                   "sky under the surface leans to the water colour");
+        viewer.cameraHome.x = kLookX;
+        viewer.cameraHome.y = kLookY;
+    });
+    tap(GLFW_KEY_F2);
+    steps.push_back([] { Check(rain::app->showTileIcons, "F2 shows the tile icons"); });
+    steps.push_back([] { iconsOn = LastFrame(); });
+    tap(GLFW_KEY_F2);
+    steps.push_back([] { Check(!rain::app->showTileIcons, "F2 again hides them"); });
+    steps.push_back([] {
+        const std::vector<uint8_t> iconsOff = LastFrame();
+        SavePicture(iconsOn, "viewer-tile-icons");
+        Check(TileTurnedGreen(iconsOn, iconsOff, 95, 60, kLookX, kLookY), "a solid outline on its tile (95, 60)");
+        Check(TileTurnedGreen(iconsOn, iconsOff, 95, 45, kLookX, kLookY), "a pole on its tile (95, 45)");
+        Check(TileTurnedGreen(iconsOn, iconsOff, 100, 50, kLookX, kLookY), "a pole on its tile (100, 50)");
+        Check(!TileTurnedGreen(iconsOn, iconsOff, 95, 52, kLookX, kLookY), "nothing on the air at (95, 52)");
+    });
+    tap(GLFW_KEY_F1);
+    steps.push_back([] {
+        rain::Rain& viewer = *rain::app;
+        Check(viewer.showShortcutNetwork, "F1 shows the shortcut network");
+        size_t passages = 0, resting = 0;
+        for (const rain::ShortcutNode& node : viewer.shortcutNodes) {
+            if (node.kind != 0 || !node.sprite) continue;
+            ++passages;
+            const orv::sptr<orv::Material*> material = MaterialOfSprite(node.sprite);
+            if (material && SameColor(material->GetPushConstantColor("color1"), viewer.pathColor, 2e-3f)) ++resting;
+        }
+        Check(passages > 30 && resting == passages,
+              "passages rest at the path colour: " + std::to_string(resting) + " of " + std::to_string(passages));
+        Check(PassagesFrom(60, 60).size() == 18, "the entrance (60, 60) leads down 18 passages");
+        int x = 0, y = 0;
+        WindowPixelOfWorld(60.0f, -60.0f, kLookX, kLookY, x, y);
+        input.cursor = orv::Vector2(float(x), float(y));
+    });
+    for (int i = 0; i < 30; ++i) {
+        steps.push_back([] {
+            rain::Rain& viewer = *rain::app;
+            for (const rain::ShortcutNode* node : PassagesFrom(60, 60))
+                if (!SameColor(MaterialOfSprite(node->sprite)->GetPushConstantColor("color1"), viewer.pathColor, 0.05f))
+                    flashed = true;
+        });
+    }
+    steps.push_back([] {
+        Check(flashed, "the pointer on the entrance flashes its passages");
+        rain::Rain& viewer = *rain::app;
+        objectsBefore = SceneObjectCount();
+        spritesBefore = viewer.iconSprites.size();
+        viewer.UnloadRoom(false);
+        Check(viewer.iconSprites.empty() && viewer.shortcutNodes.empty() && viewer.shortcutEntrances.empty(),
+              "an unload empties the icons and nodes");
+        Check(SceneObjectCount() + spritesBefore == objectsBefore, "and destroys every icon object");
+        const rain::RoomRequest request = viewer.roomRequest;
+        viewer.LoadRoom(request.region, request.room, 0, request.folder);
+        Check(viewer.iconSprites.size() == spritesBefore && SceneObjectCount() == objectsBefore,
+              "a reload makes as many icons as before: " + std::to_string(viewer.iconSprites.size()));
+        Input::SetSource(nullptr);
+        Orv::Quit();
+    });
+}
+
 void ChildFrame() {
     rain::FrameUpdate();
     ++frames;
@@ -338,6 +496,7 @@ int RunViewer(const std::string& argument) {
     if (scenario == "display") DisplayScenario();
     if (scenario == "rooms") RoomsScenario();
     if (scenario == "hotreload") HotReloadScenario();
+    if (scenario == "icons") IconsScenario();
     Orv::SetCallback_FocusChanged(rain::OnWindowFocus);
     Orv::SetCallback_BeforeFirstFrame(rain::BeforeFirstFrame);
     Orv::SetCallback_FrameUpdate(ChildFrame);
@@ -390,6 +549,7 @@ protected:
 class RoomDisplayGpuTest : public ViewerRun {};
 class DemoRoomsGpuTest : public ViewerRun {};
 class HotReloadGpuTest : public ViewerRun {};
+class IconsGpuTest : public ViewerRun {};
 
 TEST_F(RoomDisplayGpuTest, DsA01ShowsEveryProbeInItsPaletteColour) {
     const orv::test::ChildResult result = Run("display", 1200, 500);
@@ -409,6 +569,11 @@ TEST_F(DemoRoomsGpuTest, EveryRoomScreenAndPaletteShowsOrFailsCleanly) {
 TEST_F(HotReloadGpuTest, ChangedFilesReloadWhatTheyShow) {
     const orv::test::ChildResult result = Run("hotreload", 640, 360);
     ExpectChecksPassed(result, 10);
+}
+
+TEST_F(IconsGpuTest, IconsLandOnTheirTilesPassagesFlashAndWaterShows) {
+    const orv::test::ChildResult result = Run("icons", 1200, 500);
+    ExpectChecksPassed(result, 14);
 }
 
 }  // namespace

@@ -97,6 +97,54 @@ Grid MainRoom() {
     return g;
 }
 
+/// ds_big: 300 x 100 tiles in blocks of 10 x 10, each dense in one mix of tile kinds, so every
+/// kind and many shortcuts appear on every screen (icon and network load).
+Grid LargeRoom() {
+    Grid g = Cave(300, 100, 98);
+    for (int bx = 0; bx < 30; ++bx) {
+        for (int by = 0; by < 10; ++by) {
+            const int x = bx * 10, y = by * 10;
+            if (x < 2 || x + 9 >= 298 || y + 9 >= 98) continue;  // keep the cave walls whole
+            switch ((bx + 3 * by) % 5) {
+                case 0:  // rock, a floor and slopes
+                    g.Fill(x + 1, y + 1, x + 4, y + 4, kSolid);
+                    g.Fill(x + 1, y + 7, x + 8, y + 7, kFloor);
+                    g.Fill(x + 6, y + 4, x + 8, y + 4, kSlope);
+                    break;
+                case 1:  // a crossing of poles
+                    g.Fill(x + 2, y, x + 2, y + 9, kVerticalPole);
+                    g.Fill(x, y + 5, x + 9, y + 5, kHorizontalPole);
+                    g.At(x + 2, y + 5) = kCrossedPoles;
+                    break;
+                case 2:  // a straight shortcut between two entrances
+                    g.At(x + 1, y + 5) = kEntrance;
+                    g.Fill(x + 2, y + 5, x + 7, y + 5, kPassage);
+                    g.At(x + 8, y + 5) = kEntrance;
+                    break;
+                case 3:  // a bent shortcut and an entrance to a den
+                    g.At(x + 2, y + 1) = kEntrance;
+                    g.Fill(x + 2, y + 2, x + 2, y + 6, kPassage);
+                    g.Fill(x + 3, y + 6, x + 6, y + 6, kPassage);
+                    g.At(x + 7, y + 6) = kEntrance;
+                    g.At(x + 5, y + 1) = kEntrance;
+                    g.At(x + 5, y + 2) = kPassage;
+                    g.At(x + 5, y + 3) = kDen;
+                    break;
+                default:  // a ledge, a floor, a slope run and an entrance down to a room exit
+                    g.Fill(x + 1, y + 8, x + 8, y + 9, kSolid);
+                    g.Fill(x + 1, y + 3, x + 4, y + 3, kFloor);
+                    for (int i = 0; i < 3; ++i) g.At(x + 1 + i, y + 7 - i) = kSlope;
+                    g.At(x + 6, y + 2) = kEntrance;
+                    g.Fill(x + 6, y + 3, x + 6, y + 6, kPassage);
+                    g.At(x + 6, y + 7) = kRoomExit;
+                    g.At(x + 8, y + 2) = kFeature9;
+                    break;
+            }
+        }
+    }
+    return g;
+}
+
 /// A one-screen room: 70 x 40 tiles with a platform.
 Grid SmallRoom() {
     Grid g = Cave(70, 40, 32);
@@ -352,6 +400,15 @@ Rgb EffectTexel(int x, int y) {
     const Rgb base{uint8_t((n * 53 + 60) % 256), uint8_t((n * 97 + 30) % 256), uint8_t((n * 151 + 90) % 256)};
     const float f = (lit ? 1.0f : 0.6f) * (y == 0 ? 1.0f : 0.75f);
     return {Scale(base.r, f), Scale(base.g, f), Scale(base.b, f)};
+}
+
+bool WriteLargeRoom(const fs::path& gameFolder) {
+    const fs::path rooms = gameFolder / "RainWorld_Data" / "StreamingAssets" / "world" / "ds-rooms";
+    RoomFile big{"ds_big", LargeRoom(), {}, 30};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) big.cameras.push_back({x * kScreenWidth, y * kScreenHeight});
+    return WriteText(rooms / "ds_big.txt", GeometryText(big, "\n")) &&
+           WriteText(rooms / "ds_big_settings.txt", "Palette: 1\n") && WriteScreens(rooms, big, big.cameras.size());
 }
 
 bool WriteDemoGame(const fs::path& gameFolder) {

@@ -52,4 +52,10 @@ Rgb EffectTexel(int x, int y);
 /// message on standard error, when a file could not be written.
 bool WriteDemoGame(const std::filesystem::path& gameFolder);
 
+/// Writes the large room "ds_big" (300 x 100 tiles dense in every tile kind and in shortcuts,
+/// eight screens with their images) into the demo folder under `gameFolder`, for load and draw
+/// measurements; the default demo folder leaves it out. False, after a message, on a write
+/// failure.
+bool WriteLargeRoom(const std::filesystem::path& gameFolder);
+
 }  // namespace demo
