@@ -32,6 +32,7 @@
 #include "scene/Canvas.h"
 #include "scene/Light.h"
 #include "scene/Object2D.h"
+#include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/render/FrameGpuFixture.h"
 #include "ui/FontRasterizer.h"
@@ -84,7 +85,7 @@ protected:
         FrameGpuFixture::SetUp();
         Orv::RegisterMainThread();
         orv::FontRasterizer::Init();
-        fs::copy_file(fs::path(ORV_BINARY_DIR) / "bin" / "resources.grov", "resources.grov");
+        fs::copy_file(orv::test::BuiltPackPath(), "resources.grov");
         orv::Resources::Init(false);
         Config::ResetForTests();
         camera = MakeWindowCamera(Color(0.8f, 0.8f, 0.8f, 1));

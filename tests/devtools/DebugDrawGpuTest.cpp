@@ -21,6 +21,7 @@
 #include "scene/Canvas.h"
 #include "scene/Object2D.h"
 #include "scene/Octree.h"
+#include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/render/FrameGpuFixture.h"
 #include "ui/FontRasterizer.h"
@@ -39,7 +40,7 @@ protected:
         FrameGpuFixture::SetUp();
         Orv::RegisterMainThread();
         orv::FontRasterizer::Init();
-        fs::copy_file(fs::path(ORV_BINARY_DIR) / "bin" / "resources.grov", "resources.grov");
+        fs::copy_file(orv::test::BuiltPackPath(), "resources.grov");
         orv::Resources::Init(false);
         // Looks down -z from the origin; the debug camera comes after it.
         camera = MakeWindowCamera(Color(0, 0, 0, 1));

@@ -18,6 +18,7 @@
 #include "render/Texture.h"
 #include "resources/Resources.h"
 #include "scene/Object3D.h"
+#include "tests/support/BuiltPack.h"
 #include "tests/render/FrameGpuFixture.h"
 
 namespace rain {
@@ -37,7 +38,7 @@ protected:
     void SetUp() override {
         FrameGpuFixture::SetUp();
         savedPackName = Orv::resourcePackName;
-        Orv::resourcePackName = (std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov").string();
+        Orv::resourcePackName = orv::test::BuiltPackPath().string();
         orv::Resources::Init(false);
 
         // The viewer's atlas and icon pipeline, as its start-up makes them.

@@ -55,6 +55,7 @@
 #include "scene/Scene.h"
 #include "scene/Object2D.h"
 #include "scene/Transform2D.h"
+#include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/roomviewer/RoomColorOracle.h"
 #include "tests/runtime/InputFixture.h"
@@ -524,7 +525,7 @@ protected:
     /// The viewer in a child beside the built pack, on a fresh demo folder, in a `width` x
     /// `height` window, started on ds_a01's first screen image as ./run.sh starts it.
     orv::test::ChildResult Run(const std::string& what, int width, int height) {
-        fs::copy_file(fs::path(ORV_BINARY_DIR) / "bin" / "resources.grov", folder / "resources.grov");
+        fs::copy_file(orv::test::BuiltPackPath(), folder / "resources.grov");
         orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = " + std::to_string(width) +
                                                         "\nwindowRes_Y = " + std::to_string(height) + "\n");
         const fs::path demo = folder / "demo-game";

@@ -20,6 +20,7 @@
 #include "runtime/EngineMain.h"
 #include "scene/Camera.h"
 #include "scene/Object3D.h"
+#include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/GpuTestHarness.h"
 #include "tests/support/ChildProcess.h"
@@ -104,7 +105,7 @@ class ViewerStartGpuTest : public ::testing::Test {
 protected:
     /// Runs the viewer in a fresh folder with the built resource pack and `config`.
     orv::test::ChildResult Run(const std::string& what, const std::string& config = "") {
-        fs::copy_file(fs::path(ORV_BINARY_DIR) / "bin" / "resources.grov", folder / "resources.grov",
+        fs::copy_file(orv::test::BuiltPackPath(), folder / "resources.grov",
                       fs::copy_options::overwrite_existing);
         orv::test::WriteFile(folder / "config.ini",
                              "vulkanValidationLayers = 1\nwindowRes_X = 320\nwindowRes_Y = 240\nsplashScreen = 0\n" + config);

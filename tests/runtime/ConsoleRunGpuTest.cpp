@@ -19,6 +19,7 @@
 #include "runtime/EngineMain.h"
 #include "runtime/FramePacing.h"
 #include "scene/Camera.h"
+#include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/GpuTestHarness.h"
 #include "tests/runtime/InputFixture.h"
@@ -153,7 +154,7 @@ const bool registered = orv::test::RegisterChildEntry("console", RunConsoleEngin
 class ConsoleRun : public ::testing::Test {
 protected:
     orv::test::ChildResult Run(const std::string& what) {
-        std::filesystem::copy_file(std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov",
+        std::filesystem::copy_file(orv::test::BuiltPackPath(),
                                    folder / "resources.grov", std::filesystem::copy_options::overwrite_existing);
         orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = 320\nwindowRes_Y = 240\n");
         return orv::test::RunChild(folder.path, "console", what);

@@ -10,6 +10,7 @@
 #include "resources/GrovPack.h"
 #include "resources/Resources.h"
 #include "runtime/WindowCallbacks.h"
+#include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/GpuTestContext.h"
 
@@ -33,7 +34,7 @@ protected:
 };
 
 TEST_F(EngineCursorGpuTest, TheBuiltPacksArrowBecomesTheMainWindowsCursor) {
-    fs::copy_file(fs::path(ORV_BINARY_DIR) / "bin" / "resources.grov", "resources.grov");
+    fs::copy_file(orv::test::BuiltPackPath(), "resources.grov");
     orv::Resources::Init(false);
     Orv::LoadEngineCursor();
     EXPECT_NE(Orv::engineCursor, nullptr);

@@ -40,6 +40,7 @@
 #include "runtime/WindowCallbacks.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
+#include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GpuTestHarness.h"
@@ -201,7 +202,7 @@ protected:
     orv::test::ChildResult Run(const std::string& what, bool withPack = true, const std::string& moreConfig = "") {
         std::filesystem::remove(folder / "resources.grov");
         if (withPack)
-            std::filesystem::copy_file(std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov",
+            std::filesystem::copy_file(orv::test::BuiltPackPath(),
                                        folder / "resources.grov");
         orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = 320\nwindowRes_Y = 240\n" + moreConfig);
         return orv::test::RunChild(folder.path, "engine", what);

@@ -34,6 +34,7 @@
 #include "scene/Canvas.h"
 #include "scene/Object2D.h"
 #include "scene/Scene.h"
+#include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GpuTestContext.h"
@@ -194,7 +195,7 @@ protected:
     /// The child in a fresh folder with a 960x540 window, validation on, and the built resource
     /// pack (or `pack` when given).
     orv::test::ChildResult Run(const std::string& what, const std::filesystem::path& pack = {}) {
-        std::filesystem::copy_file(pack.empty() ? std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov" : pack,
+        std::filesystem::copy_file(pack.empty() ? orv::test::BuiltPackPath() : pack,
                                    folder / "resources.grov", std::filesystem::copy_options::overwrite_existing);
         orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = 960\nwindowRes_Y = 540\n");
         return orv::test::RunChild(folder.path, "splash", what);

@@ -112,7 +112,6 @@ protected:
     orv::test::ScriptedInputSource source;
     std::vector<std::function<void()>> widgets;  ///< updated by Frame, in order
 
-private:
     /// A pipeline with a "color" push constant and a "mainTex" sampler.
     static rendertest::PipelineSpec SpriteSpec() {
         rendertest::PipelineSpec spec;
@@ -123,6 +122,7 @@ private:
         return spec;
     }
 
+private:
     orv::Font::AtlasFactory savedFactory = nullptr;
     float savedUiScale = 1.0f;
 };

@@ -28,6 +28,7 @@
 #include "scene/Camera.h"
 #include "scene/FactoryHub.h"
 #include "scene/Scene.h"
+#include "tests/support/BuiltPack.h"
 #include "tests/render/FrameGpuFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GpuTestHarness.h"
@@ -43,7 +44,7 @@ protected:
         FrameGpuFixture::SetUp();
         // The build's pack, so the atlas comes through the game's own loader.
         savedPackName = Orv::resourcePackName;
-        Orv::resourcePackName = (std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov").string();
+        Orv::resourcePackName = orv::test::BuiltPackPath().string();
         orv::Resources::Init(false);
         if (tq::Tile::tileList.empty()) tq::Tile::Init();
         tq::Chunk::Init();
@@ -148,7 +149,7 @@ const bool registered = orv::test::RegisterChildEntry("tilegame-run", RunProgram
 
 TEST(ChunkLightBlockRun, AProgramRunFreesTheLightBlockBeforeTheDeviceGoes) {
     orv::test::BuildTreeFolder folder;
-    std::filesystem::copy_file(std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov",
+    std::filesystem::copy_file(orv::test::BuiltPackPath(),
                                folder / "resources.grov");
     std::FILE* config = std::fopen((folder / "config.ini").c_str(), "w");
     std::fputs("vulkanValidationLayers = 1\nwindowRes_X = 320\nwindowRes_Y = 240\n", config);

@@ -39,6 +39,7 @@
 #include "scene/Object2D.h"
 #include "scene/Transform2D.h"
 #include "ui/UI.h"
+#include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/GpuTestHarness.h"
 #include "tests/runtime/InputFixture.h"
@@ -276,7 +277,7 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 class GameRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy_file(std::filesystem::path(ORV_BINARY_DIR) / "bin" / "resources.grov",
+        std::filesystem::copy_file(orv::test::BuiltPackPath(),
                                    folder / "resources.grov");
         // Software SSAA and depth of field are slow: a small window.
         orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = 640\nwindowRes_Y = 360\n");

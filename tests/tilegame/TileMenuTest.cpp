@@ -29,12 +29,7 @@ protected:
         WidgetFixture::SetUp();
         if (Tile::tileList.empty()) Tile::Init();
         Chunk::BuildMeshParts();
-        rendertest::PipelineSpec spec;
-        spec.sets = {{0, false}};
-        spec.samplers = {{1, 0, "mainTex"}};
-        spec.pushConstants = {{false, "color", 0, 16}};
-        spec.pushConstantSize = 16;
-        Graphics::pipelineRegistry[".engine/color_sprite"].pipeline.reset(rendertest::MakePipeline(spec).release());
+        Graphics::pipelineRegistry[".engine/color_sprite"].pipeline.reset(rendertest::MakePipeline(SpriteSpec()).release());
         uiCamera = orv::Camera::Create(648, 540, 0);
         uiCamera->Resize(648, 540);
         savedCalls = MapEditor::calls;

@@ -33,6 +33,7 @@
 #include "runtime/InputSource.h"
 #include "runtime/KeyTable.h"
 #include "resources/GrovPack.h"
+#include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GpuTestHarness.h"
@@ -229,7 +230,7 @@ protected:
     orv::test::ChildResult Run(const std::string& what, bool withModel = true) {
         namespace fs = std::filesystem;
         if (withModel) {
-            fs::copy_file(fs::path(ORV_BINARY_DIR) / "bin" / "resources.grov", folder / "resources.grov",
+            fs::copy_file(orv::test::BuiltPackPath(), folder / "resources.grov",
                           fs::copy_options::overwrite_existing);
         } else {
             fs::copy(fs::path(ORV_BINARY_DIR) / "restree", folder / "tree", fs::copy_options::recursive);
