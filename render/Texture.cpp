@@ -50,9 +50,9 @@ Texture::~Texture() {
 }
 
 uint32_t Texture::ChooseMipCount(uint32_t w, uint32_t h, bool mipmapsWanted, bool linearBlit, int32_t maxMipLevels) {
-    if (!linearBlit) return 1;
+    if (!linearBlit || !mipmapsWanted) return 1;
     const uint32_t fullChain = static_cast<uint32_t>(std::bit_width(std::max({w, h, 1u})));
-    int64_t count = mipmapsWanted ? fullChain : 1;
+    int64_t count = fullChain;
     if (maxMipLevels != -1) count = std::max<int64_t>(count, maxMipLevels);
     return static_cast<uint32_t>(std::clamp<int64_t>(count, 1, fullChain));
 }

@@ -27,7 +27,7 @@ struct TextureSettings {
     uint8_t readWrite = 0;      ///< keep a CPU copy of the pixels for sampling
     uint8_t reserved = 0;
     uint8_t mipmaps = 1;        ///< generate the mip chain (config `mipmapsEnabled` permitting)
-    int32_t maxMipLevels = -1;  ///< at least this many levels, up to the full chain; -1 = none
+    int32_t maxMipLevels = -1;  ///< with mipmaps, at least this many levels, up to the full chain; -1 = none
 };
 
 /// A sampled RGBA8 texture. Render textures derive from it, so one texture handle holds either
@@ -77,9 +77,9 @@ public:
     /// Queues the image, views, sampler and image memory for destruction at the next frame begin.
     void ReleaseGpuResources();
 
-    /// Levels of a `width` × `height` texture: the full chain when mipmaps are wanted, raised to
-    /// `maxMipLevels` when that is set, never past the full chain, and 1 when the format cannot
-    /// be blitted with linear filtering.
+    /// Levels of a `width` × `height` texture: 1 unless mipmaps are wanted and the format can be
+    /// blitted with linear filtering; then the full chain, raised to `maxMipLevels` when that is
+    /// set, never past the full chain. Without mipmaps `maxMipLevels` has no effect.
     static uint32_t ChooseMipCount(uint32_t width, uint32_t height, bool mipmapsWanted, bool linearBlit,
                                    int32_t maxMipLevels);
 

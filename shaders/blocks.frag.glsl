@@ -4,7 +4,7 @@
 // Blinn-Phong highlight whose sharpness follows "roughness" x the roughness map, tinted by the
 // surface colour as "metallic" rises. Without lights the faces show their texture unlit.
 #include "EngineBlocks.inc"
-#include "ForwardLights.inc"
+#include "LitSurface.frag.inc"
 
 layout(set = 2, binding = 0) uniform sampler2D mainTex;
 layout(set = 2, binding = 1) uniform sampler2D roughnessMap;
@@ -14,16 +14,11 @@ layout(push_constant) uniform Push {
     float metallic;   // 0 dielectric .. 1 metal
 } push;
 
-layout(location = 0) in vec2 inUv;
-layout(location = 1) in vec3 inWorldPosition;
-layout(location = 2) in vec3 inWorldNormal;
-layout(location = 0) out vec4 outColor;
-
 const float kAmbient = 0.15;
 
 void main() {
     vec4 albedo = texture(mainTex, inUv);
-    uint count = min(lighting.count, 64u);
+    uint count = AssignedLightCount();
     if (count == 0u) {
         outColor = albedo;
         return;

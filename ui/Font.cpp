@@ -167,11 +167,8 @@ void Font::ApplyVerticalOffsets() {
 
 TextureSettings Font::AtlasSettings() {
     TextureSettings settings;
-    const bool mipmaps = Config::GetInt("fontMipmapsEnabled", 0, 1, 0) != 0;
-    settings.mipmaps = mipmaps ? 1 : 0;
-    // Two levels at least, and only with mipmaps: the texture would otherwise raise a
-    // mipmap-less atlas to two levels as well.
-    settings.maxMipLevels = mipmaps ? 2 : -1;
+    settings.mipmaps = Config::GetInt("fontMipmapsEnabled", 0, 1, 0) != 0 ? 1 : 0;
+    settings.maxMipLevels = 2;  // at least two levels when mipmapped; no effect without mipmaps
     return settings;
 }
 

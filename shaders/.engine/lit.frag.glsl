@@ -4,18 +4,13 @@
 // (lighting switched off, or none in range) the surface shows its texture unlit.
 layout(set = 2, binding = 0) uniform sampler2D mainTex;
 
-#include "ForwardLights.inc"
-
-layout(location = 0) in vec2 inUv;
-layout(location = 1) in vec3 inWorldPosition;
-layout(location = 2) in vec3 inWorldNormal;
-layout(location = 0) out vec4 outColor;
+#include "LitSurface.frag.inc"
 
 const float kAmbient = 0.1;
 
 void main() {
     vec4 albedo = texture(mainTex, inUv);
-    uint count = min(lighting.count, 64u);
+    uint count = AssignedLightCount();
     if (count == 0u) {
         outColor = albedo;
         return;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -32,14 +31,12 @@
 #include "scene/Canvas.h"
 #include "scene/Light.h"
 #include "scene/Object2D.h"
-#include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
+#include "tests/devtools/DebugToolsGpuFixture.h"
 #include "tests/render/FrameGpuFixture.h"
-#include "ui/FontRasterizer.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace Console = orv::CommandConsole;
 using orv::Color;
 using orv::Vector3;
@@ -79,17 +76,12 @@ std::string W(const std::string& text) { return Tagged(PrintLevel_Warning, text)
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class BuiltinCommandsGpuTest : public rendertest::FrameGpuFixture {
+class BuiltinCommandsGpuTest : public devtoolstest::DebugToolsGpuFixture {
 protected:
     void SetUp() override {
         FrameGpuFixture::SetUp();
-        Orv::RegisterMainThread();
-        orv::FontRasterizer::Init();
-        fs::copy_file(orv::test::BuiltPackPath(), "resources.grov");
-        orv::Resources::Init(false);
         Config::ResetForTests();
-        camera = MakeWindowCamera(Color(0.8f, 0.8f, 0.8f, 1));
-        orv::Debug::Init();
+        StartDebugTools(Color(0.8f, 0.8f, 0.8f, 1));
         InstallFakes();
         Console::ResetForTests();
         orv::commands::ResetTitleLengthLimitForTests();
@@ -101,11 +93,7 @@ protected:
         Console::Shutdown();
         Console::ResetForTests();
         Console::runtime = {};
-        orv::Scene* debugScene = orv::Debug::debugScene;
-        orv::Debug::Shutdown();
-        delete debugScene;  // the engine destroys every scene before the debug tools shut down
-        camera = {};
-        orv::Resources::Shutdown();
+        StopDebugTools();
         orv::Canvas::SetUiScale(1.0f);
         VkRender::cullingEnabled = true;
         orv::Debug::overlayShown = true;
@@ -139,7 +127,6 @@ protected:
     }
 
     orv::test::TempFolder temp{true};
-    orv::sptr<orv::Camera*> camera;
 };
 
 // A row: the context the line runs in, the line, the exact lines it prints (when given), and
@@ -353,7 +340,7 @@ TEST_F(BuiltinCommandsGpuTest, EveryCommandRunsWithItsEffectOrMessage) {
         SCOPED_TRACE(row.line.substr(0, 40));
         Console::SetCurrentContext(row.context);
         const Strings printed = Enter(row.line);
-        if (row.printed) EXPECT_EQ(printed, *row.printed);
+        if (row.printed) { EXPECT_EQ(printed, *row.printed); }
         if (row.check) row.check(printed);
     }
 }

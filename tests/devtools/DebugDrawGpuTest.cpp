@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -21,39 +20,25 @@
 #include "scene/Canvas.h"
 #include "scene/Object2D.h"
 #include "scene/Octree.h"
-#include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
+#include "tests/devtools/DebugToolsGpuFixture.h"
 #include "tests/render/FrameGpuFixture.h"
-#include "ui/FontRasterizer.h"
 #include "ui/FontRenderer.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using orv::Color;
 using orv::Vector3;
 using rendertest::Rgb;
 
-class DebugDrawGpuTest : public rendertest::FrameGpuFixture {
+class DebugDrawGpuTest : public devtoolstest::DebugToolsGpuFixture {
 protected:
     void SetUp() override {
         FrameGpuFixture::SetUp();
-        Orv::RegisterMainThread();
-        orv::FontRasterizer::Init();
-        fs::copy_file(orv::test::BuiltPackPath(), "resources.grov");
-        orv::Resources::Init(false);
-        // Looks down -z from the origin; the debug camera comes after it.
-        camera = MakeWindowCamera(Color(0, 0, 0, 1));
-        orv::Debug::Init();
+        StartDebugTools(Color(0, 0, 0, 1));  // the main camera looks down -z from the origin
     }
     void TearDown() override {
-        vkDeviceWaitIdle(vk::device);
-        orv::Scene* debugScene = orv::Debug::debugScene;
-        orv::Debug::Shutdown();
-        orv::Debug::ClearWatches();
-        delete debugScene;  // the engine destroys every scene before the debug tools shut down
-        camera = {};
-        orv::Resources::Shutdown();
+        StopDebugTools();
         FrameGpuFixture::TearDown();
     }
 
@@ -116,7 +101,6 @@ protected:
     }
 
     orv::test::TempFolder temp{true};
-    orv::sptr<orv::Camera*> camera;
 };
 
 bool Red(Rgb p) { return p.r > 200 && p.g < 40 && p.b < 40; }

@@ -14,7 +14,8 @@ TEST(MipCount, ChainLimitsAndBlitSupport) {
     } cases[] = {
         {256, 64, true, true, -1, 9},    {256, 64, false, true, -1, 1},  {256, 256, true, true, 4, 9},
         {256, 256, true, true, 20, 9},   // a request past the chain is clamped
-        {256, 256, false, true, 4, 4},   {256, 256, true, false, 4, 1},  // no linear blit: one level
+        {256, 256, false, true, 4, 1},   // without mipmaps the level setting changes nothing
+        {256, 256, true, false, 4, 1},   // no linear blit: one level
         {1, 1, true, true, -1, 1},       {3, 5, true, true, -1, 3},
     };
     for (const auto& c : cases)

@@ -181,7 +181,7 @@ TEST_F(DemoGameFolderTest, RoomsReadAsIntended) {
         const auto room = Read(c.region, c.name, geometry);
         EXPECT_EQ(geometry, c.geometry);
         EXPECT_EQ(int(room->geometry.cameras.size()), c.cameras);
-        if (geometry) EXPECT_EQ(room->settings.palette, c.palette);
+        if (geometry) { EXPECT_EQ(room->settings.palette, c.palette); }
     }
     bool geometry = true;
     const auto room = Read("cc", "cc_a15", geometry);

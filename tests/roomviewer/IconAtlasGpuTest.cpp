@@ -37,9 +37,7 @@ class IconAtlasGpuTest : public rendertest::FrameGpuFixture {
 protected:
     void SetUp() override {
         FrameGpuFixture::SetUp();
-        savedPackName = Orv::resourcePackName;
-        Orv::resourcePackName = orv::test::BuiltPackPath().string();
-        orv::Resources::Init(false);
+        savedPackName = orv::test::OpenBuiltPack();
 
         // The viewer's atlas and icon pipeline, as its start-up makes them.
         orv::TextureSettings clamp{2, 2, 1, 0, 0, 0, 0, -1};
@@ -65,8 +63,7 @@ protected:
         panIcon = {};
         atlas = {};
         camera = {};
-        orv::Resources::Shutdown();
-        Orv::resourcePackName = savedPackName;
+        orv::test::CloseBuiltPack(savedPackName);
         FrameGpuFixture::TearDown();
     }
     void BeforeUploads() override { scene->Update(); }

@@ -240,7 +240,7 @@ TEST(ViewerCommandLineTest, RoomCommand) {
         const bool both = printed.find("Not enough arguments, 1 expected.") != std::string::npos &&
                           printed.find("please provide a room name such as \"cc_a02\"") != std::string::npos;
         EXPECT_EQ(both, c.messages) << printed;
-        if (!c.messages) EXPECT_EQ(printed.find("please provide"), std::string::npos) << printed;
+        if (!c.messages) { EXPECT_EQ(printed.find("please provide"), std::string::npos) << printed; }
     }
     rain::app = nullptr;
 }

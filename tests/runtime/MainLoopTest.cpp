@@ -239,7 +239,7 @@ TEST_F(MainLoop, SettingsChangedInAFrameReachConfigIniOnceAtItsEnd) {
             EXPECT_EQ(orv::test::ReadFile(path), "volume = 3\n");
             afterSave = inode();
         }
-        if (n == 3) EXPECT_EQ(inode(), afterSave);  // nothing changed, nothing written
+        if (n == 3) { EXPECT_EQ(inode(), afterSave); }  // nothing changed, nothing written
         return n < 3;
     });
     EXPECT_FALSE(Config::IsDirty());

@@ -43,9 +43,7 @@ protected:
     void SetUp() override {
         FrameGpuFixture::SetUp();
         // The build's pack, so the atlas comes through the game's own loader.
-        savedPackName = Orv::resourcePackName;
-        Orv::resourcePackName = orv::test::BuiltPackPath().string();
-        orv::Resources::Init(false);
+        savedPackName = orv::test::OpenBuiltPack();
         if (tq::Tile::tileList.empty()) tq::Tile::Init();
         tq::Chunk::Init();
     }
@@ -53,8 +51,7 @@ protected:
         vkDeviceWaitIdle(vk::device);
         world.reset();
         tq::Chunk::ReleaseShared();
-        orv::Resources::Shutdown();
-        Orv::resourcePackName = savedPackName;
+        orv::test::CloseBuiltPack(savedPackName);
         FrameGpuFixture::TearDown();
     }
 

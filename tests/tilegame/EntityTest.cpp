@@ -32,7 +32,7 @@ TEST_F(EntityTest, FallingFloorsFallAfterTheirStepsAndAreGoneTheFirstFrameBelowM
     for (int frame = 1; frame <= 9; ++frame) {
         world->UpdateEntities();
         world->RemoveDeadEntities();
-        if (frame < 9) ASSERT_EQ(world->entities.size(), 1u) << "base " << floor->position.y << " at frame " << frame;
+        if (frame < 9) { ASSERT_EQ(world->entities.size(), 1u) << "base " << floor->position.y << " at frame " << frame; }
     }
     EXPECT_TRUE(world->entities.empty()) << "-3.15 at frame 9";
 }

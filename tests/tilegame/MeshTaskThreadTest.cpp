@@ -51,7 +51,7 @@ protected:
                 // Mostly void, so the lists stay small (large lists make the sanitizers slow)
                 // while every kind and every border still meets the others.
                 for (int i = 0; i < Chunk::kTiles; ++i)
-                    chunk->tiles[i] = random() % 8 ? kVoid : uint16_t(random() % 5);
+                    chunk->tiles[i] = random() % 8 ? uint16_t(kVoid) : uint16_t(random() % 5);
             }
         return world;
     }

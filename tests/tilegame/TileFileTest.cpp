@@ -83,8 +83,8 @@ TEST_F(TileFileTest, PasteTakesTheTopLeftPart) {
         TileFile::Paste(&file, world.get(), 30, 30, c.columns, c.rows);
         EXPECT_EQ(Chunk::kTiles - std::count(chunk->tiles.get(), chunk->tiles.get() + Chunk::kTiles, kFloor),
                   c.written);
-        if (c.written) EXPECT_EQ(chunk->GetTile(30, 30), 11);
-        if (c.written == 6) EXPECT_EQ(chunk->GetTile(32, 31), 32);  // column 2, row 1
+        if (c.written) { EXPECT_EQ(chunk->GetTile(30, 30), 11); }
+        if (c.written == 6) { EXPECT_EQ(chunk->GetTile(32, 31), 32); }  // column 2, row 1
     }
 }
 

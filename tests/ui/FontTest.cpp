@@ -224,7 +224,7 @@ TEST_F(FontTest, FontMipmapsSettingDecidesTheAtlasMipmaps) {
         uint8_t mipmaps;
         int32_t levels;
     };
-    for (const Case& c : {Case{"null", 0, -1}, Case{"0", 0, -1}, Case{"1", 1, 2}, Case{"7", 1, 2}}) {
+    for (const Case& c : {Case{"null", 0, 2}, Case{"0", 0, 2}, Case{"1", 1, 2}, Case{"7", 1, 2}}) {
         if (std::string(c.value) != "null") Config::Set("fontMipmapsEnabled", c.value);
         const Font font(SansRaster());
         EXPECT_EQ(lastSettings().mipmaps, c.mipmaps) << "fontMipmapsEnabled " << c.value;

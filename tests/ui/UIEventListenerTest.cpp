@@ -96,8 +96,9 @@ TEST_F(UIEventListenerTest, ClicksDependOnWhereTheReleaseHappens) {
         const Events released = Frame(c.release, kRelease);
         const bool clicked = std::find(released.begin(), released.end(), "LeftClick") != released.end();
         EXPECT_EQ(clicked, c.clicks);
-        if (c.release.x != kInside.x)
+        if (c.release.x != kInside.x) {
             EXPECT_NE(std::find(released.begin(), released.end(), "LeftUpOutside"), released.end());
+        }
         EXPECT_FALSE(listener->leftArmed) << "the release disarms";
         Frame(kOutside, kUp);
     }

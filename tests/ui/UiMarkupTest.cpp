@@ -179,7 +179,7 @@ TEST_F(UiMarkupTest, AnchorsAndFiltersAreNormalised) {
         ASSERT_TRUE(s);
         EXPECT_EQ(s->anchor, c.anchor);
         EXPECT_EQ(Errors().size(), c.logged ? 1u : 0u);
-        if (c.logged) EXPECT_EQ(Errors()[0], std::string("UI Parse Failure: invalid value for anchor '") + c.value + "'.");
+        if (c.logged) { EXPECT_EQ(Errors()[0], std::string("UI Parse Failure: invalid value for anchor '") + c.value + "'."); }
     }
     struct Filter {
         const char* value;
@@ -291,8 +291,9 @@ TEST_F(UiMarkupTest, FloatsReadTheirLeadingNumber) {
         ResetLogForTests();
         EXPECT_FLOAT_EQ(UI::ParseFloat(c.text), c.value);
         EXPECT_EQ(Errors().size(), c.logged ? 1u : 0u);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_EQ(Errors()[0], std::string("UI Parse Failure: failed to parse string to float '") + c.text + "'.");
+        }
     }
 }
 
