@@ -19,7 +19,6 @@
 #include "core/FrameClock.h"
 #include "devtools/Watch.h"
 #include "render/Material.h"
-#include "render/Renderer3D.h"
 #include "runtime/FramePacing.h"
 #include "scene/Object3D.h"
 
