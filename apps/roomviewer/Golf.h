@@ -28,6 +28,7 @@
 #include <functional>
 #include <vector>
 
+#include "apps/roomviewer/ViewMath.h"
 #include "core/Color.h"
 #include "core/Sptr.h"
 #include "core/Vector2.h"
@@ -61,9 +62,9 @@ public:
     static constexpr float kSubStepShare = 0.05f;
     /// Trail images.
     static constexpr int kGhostCount = 20;
-    /// Half the room view around `Rain::cameraHome`, tiles.
-    static constexpr float kHalfViewX = 34.15f;
-    static constexpr float kHalfViewY = 19.2f;
+    /// Half the room view around `Rain::cameraHome`, tiles (34.15 x 19.2).
+    static constexpr float kHalfViewX = kRoomViewWidth / 2.0f;
+    static constexpr float kHalfViewY = kRoomViewHeight / 2.0f;
     /// Fixed-step lengths, seconds: normal, and slowed tenfold while shift is held.
     static constexpr float kFixedStep = 0.016666668f;
     static constexpr float kSlowFixedStep = 0.0016666668f;

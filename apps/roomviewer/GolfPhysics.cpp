@@ -13,8 +13,6 @@
 #include "apps/roomviewer/ViewMath.h"
 #include "apps/roomviewer/rwdata/Room.h"
 #include "apps/roomviewer/rwdata/TileFlags.h"
-#include "render/Texture.h"
-#include "scene/Object3D.h"
 
 namespace rain {
 
@@ -58,13 +56,19 @@ orv::Vector2 ExitVector(uint8_t code) {
     }
 }
 
-// One slope orientation: where its surface runs (cy bounds from the table) and which way it
-// faces. Orientation 0: solid left and below; 1: left and above; 2: right and above; 3: right
-// and below.
+// Which way a slope of each orientation faces, indexed by orientation (0: solid left and
+// below; 1: left and above; 2: right and above; 3: right and below).
 struct SlopeShape {
     orv::Vector2 normal;
     orv::Vector2 groundNormal;
 };
+
+constexpr std::array<SlopeShape, 4> kSlopeShapes{{
+    {{1.0f, -1.0f}, {0.0f, -1.0f}},
+    {{1.0f, 1.0f}, {0.0f, 1.0f}},
+    {{-1.0f, 1.0f}, {0.0f, 1.0f}},
+    {{-1.0f, -1.0f}, {0.0f, -1.0f}},
+}};
 
 std::optional<int> SlopeOrientation(bool left, bool right, bool above, bool below) {
     if (left && below) return 0;
@@ -88,13 +92,6 @@ float SlopeSurfaceY(int orientation, float qy, float fy, float u) {
         default: return std::clamp(qy, top, surface(fy - 0.65f + u));
     }
 }
-
-constexpr std::array<SlopeShape, 4> kSlopeShapes{{
-    {{1.0f, -1.0f}, {0.0f, -1.0f}},
-    {{1.0f, 1.0f}, {0.0f, 1.0f}},
-    {{-1.0f, 1.0f}, {0.0f, 1.0f}},
-    {{-1.0f, -1.0f}, {0.0f, -1.0f}},
-}};
 
 // The contacts `Move` gathers, at most kMaxContacts.
 struct ContactSet {
@@ -398,9 +395,10 @@ void Golf::ShortcutPair::Update(Golf& game) {
     if (inside) return;
     inside = true;
     // A shortcut whose far end has no pair leads nowhere: the ball rolls over the entrance.
-    const std::vector<ShortcutNode>& nodes = game.viewer->shortcutNodes;
-    const bool known = size_t(startNode) < nodes.size() && size_t(endNode) < nodes.size();
+    const bool known = game.viewer != nullptr && size_t(startNode) < game.viewer->shortcutNodes.size() &&
+                       size_t(endNode) < game.viewer->shortcutNodes.size();
     if (!justArrived && partner != nullptr && known) {
+        const std::vector<ShortcutNode>& nodes = game.viewer->shortcutNodes;
         partner->justArrived = true;
         b.position = partner->position;
         b.velocity = TurnThroughShortcut(b.velocity, ExitDirection(nodes[size_t(startNode)]),
