@@ -213,12 +213,12 @@ Golf::~Golf() {
     roomTexture = nullptr;
 }
 
-void Golf::Init(Rain* game) {
+void Golf::Init(Rain* owner) {
     orv::PipelineSettings blended;
     blended.alphaBlend = 1;
     blended.depthWrite = 0;
     orv::Pipeline* pearl = ViewerPipeline("pearl", "pearl", &blended);
-    viewer = game;
+    viewer = owner;
 
     marker = MakeMarker(*viewer, ball.color);
     ballObject = QuadObject("unnamed object", PearlMaterial(pearl, ball.color));
