@@ -41,7 +41,8 @@ constexpr float kMarkerInset = 1.0f;
 constexpr float kDegrees = 57.295776f;
 // The ghosts are placed on 18 of every 20 sub-steps: not on the first of each half.
 constexpr int kGhostGap = 10;
-// Splash strength per tile per update of vertical speed; two water points per tile.
+// A splash's strength per unit of the ball's vertical speed (tiles per update), and the water
+// row's points across one screen (two a tile).
 constexpr float kSplashPerSpeed = 3.0f;
 constexpr float kWaterPointsPerScreen = 140.0f;
 
