@@ -4,15 +4,18 @@
 // left, passes through shortcuts and takes the view from screen to screen. The viewer makes one
 // per room load, and only while `Rain::golfEnabled` is set; main thread only.
 //
-// Two halves. The physics (GolfPhysics.cpp, with the constructor and destructor) reads the room through `viewer` (room geometry,
-// cameras, `cameraHome`, `screenIndex`, `fixedStep`, the shortcut nodes) and the input it is
-// handed in a `GolfInput`; it never touches objects, materials or the engine's input, so it runs
-// on a `rain::Rain` holding an in-memory `vrn::Room`, without a device. The show (Golf.cpp:
+// Two halves. The physics (GolfPhysics.cpp, with the constructor and destructor) reads the
+// room through `viewer` (room geometry, cameras, `cameraHome`, `screenIndex`, `fixedStep`, the
+// shortcut nodes) and the input it is handed in a `GolfInput`; it never touches objects,
+// materials or the engine's input, so it runs on a `rain::Rain` holding an in-memory
+// `vrn::Room`, without a device. The show (Golf.cpp:
 // `Init`, `Update`, `Ghost::Fade/Place`, `ShortcutPair::DrawDebug`) owns the objects and
 // materials, reads the engine's input, drives the water and fills in the hooks.
 //
 // One fixed step, as `Update` runs it:
 //
+//     ... room texture to the ball materials, debug drawing cleared
+//     if (!golf.HasRoom()) return;
 //     golf.StepBall(input);        // fixed-step length, hold, aim and shot, 20 sub-steps
 //     ... the aim line while input.left && ball.atRest (from position to position + 5 Aim)
 //     ... water test and splash (sets ball.inWater), ball object placement
