@@ -67,7 +67,8 @@ uvec4 ScreenTexel() {
 // can set them by name; they add nothing to the colour.
 float Unshown() {
     vec2 points = push.screenPan + push.mousePos + push.golf_ballQuadPos;
-    return 0.0 * (points.x + points.y + push.voidFadeIntensity + push.clouds);
+    vec4 ball = push.golf_ballColor;
+    return 0.0 * (points.x + points.y + push.voidFadeIntensity + push.clouds + ball.r + ball.g + ball.b + ball.a);
 }
 
 // The surface's screen v above column u: the level, the wave, less the points' displacement

@@ -109,18 +109,6 @@ struct ContactSet {
 
 }  // namespace
 
-// --- construction -------------------------------------------------------------------------------
-
-Golf::Golf() = default;
-
-Golf::~Golf() {
-    pairs.clear();
-    ghosts.clear();
-    ballObject.Destroy();
-    marker.Destroy();
-    roomTexture = nullptr;
-}
-
 // --- the ball ----------------------------------------------------------------------------------
 
 void Golf::Ball::SetRestPosition(orv::Vector2 p) { restPosition = p; }

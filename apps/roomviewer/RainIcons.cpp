@@ -4,19 +4,21 @@
 #include <cmath>
 #include <string>
 
+#include "apps/roomviewer/Golf.h"
 #include "apps/roomviewer/IconPlan.h"
 #include "apps/roomviewer/Rain.h"
+#include "apps/roomviewer/RoomMaterial.h"
 #include "apps/roomviewer/ShortcutNode.h"
 #include "apps/roomviewer/Sprite.h"
 #include "apps/roomviewer/TexAtlas.h"
 #include "apps/roomviewer/ViewMath.h"
+#include "apps/roomviewer/Viewer.h"
 #include "apps/roomviewer/Water.h"
 #include "apps/roomviewer/rwdata/Room.h"
 #include "apps/roomviewer/rwdata/TileFlags.h"
 #include "core/FrameClock.h"
 #include "devtools/Watch.h"
 #include "render/Material.h"
-#include "render/Renderer3D.h"
 #include "runtime/FramePacing.h"
 #include "scene/Object3D.h"
 
@@ -28,7 +30,7 @@ const char* const kLayerColors[4] = {"color", "color1", "color2", "color3"};
 const char* const kLayerOffsets[4] = {"offset0", "offset1", "offset2", "offset3"};
 
 // The splash and wake the pointer makes, as strengths of the impulses beside and at its point.
-constexpr float kSplashSide = 0.7f, kSplashCentre = 1.2f, kSplashLimit = 5.5f;
+constexpr float kSplashLimit = 5.5f;
 constexpr float kWakeLimit = 0.2f, kWakeShare = 0.7f, kWakeSign = 0.8f;
 constexpr float kWakeBand = 0.06f;  // screen v under the surface the wake reaches
 
@@ -67,21 +69,12 @@ orv::Color PulseColor() {
     return {1.0f, 1.0f, 1.0f, float((1.0 + std::sin(2.0 * t)) * 0.5 * 0.6 + 0.2)};
 }
 
-orv::sptr<orv::Material*> MaterialOf(const Sprite& sprite) {
-    if (!sprite.object) return {};
-    const orv::sptr<orv::Renderer3D*> renderer = sprite.object->GetComponent<orv::Renderer3D>();
-    return renderer ? renderer->GetMaterial() : orv::sptr<orv::Material*>();
-}
-
 // Splash when the pointer crosses the surface, wake while it moves just under it; both at the
 // pointer's point of the row (camera 0's screen u, two points a tile).
 void DisturbWater(Water& water, orv::Vector2 p, orv::Vector2 velocity, bool inWater, bool wasInWater) {
     const int i = TruncatedIndex(140.0 * double(p.x));
     if (inWater != wasInWater) {
-        const float s = std::clamp(0.5f * velocity.y, -kSplashLimit, kSplashLimit);
-        water.AddImpulse(i - 1, kSplashSide * s);
-        water.AddImpulse(i, kSplashCentre * s);
-        water.AddImpulse(i + 1, kSplashSide * s);
+        water.Splash(i, std::clamp(0.5f * velocity.y, -kSplashLimit, kSplashLimit));
     }
     if (water.IsNearSurface(p, kWakeBand, 0.0f)) {
         const float w = std::clamp(0.5f * velocity.x, -kWakeLimit, kWakeLimit);
@@ -93,7 +86,7 @@ void DisturbWater(Water& water, orv::Vector2 p, orv::Vector2 velocity, bool inWa
 void FixedStep(Rain& v) {
     v.pointerVelocity = v.previousPointerTile - v.pointerTile;
     v.previousPointerTile = v.pointerTile;
-    // The golf game (Room viewer V) steps here once it exists.
+    if (golf) golf->Update();
     const orv::Vector2 p{v.TileToScreenUV(v.pointerTile.x, v.pointerTile.y, true).x,
                          v.TileToScreenUV(v.pointerTile.x, v.pointerTile.y, false).y};
     const bool inWater = v.water && v.water->IsUnderSurface(p, true);
@@ -146,7 +139,7 @@ void Rain::PulseIcons() {
     orv::Material* last = nullptr;  // most share the icon material: set it once
     for (const orv::sptr<Sprite*>& sprite : iconSprites) {
         if (!sprite->pulses) continue;
-        const orv::sptr<orv::Material*> material = MaterialOf(*sprite);
+        const orv::sptr<orv::Material*> material = ObjectMaterial(sprite->object);
         if (!material || material.Get() == last) continue;
         material->SetPushConstantColor("color", color);
         last = material.Get();

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "apps/roomviewer/ContentSources.h"
+#include "apps/roomviewer/Golf.h"
 #include "apps/roomviewer/Rain.h"
 #include "apps/roomviewer/RoomMaterial.h"
 #include "apps/roomviewer/ShortcutNode.h"
@@ -136,10 +137,14 @@ void Rain::LoadRoom(const std::string& region, const std::string& name, int scre
     SetScreen(screen);
     SetWindowTitle(windowTitle + " - " + fullName);
     RecordFileTimes();
-    // A golf game would start here when `golfEnabled` is set (Room viewer V); nothing sets it.
+    if (golfEnabled) {  // nothing in the viewer sets it: the game stays dormant
+        golf = orv::sptr<Golf*>(new Golf());
+        golf->Init(this);
+    }
 }
 
 void Rain::UnloadRoom(bool failed) {
+    if (golf) golf.Destroy();
     golf = nullptr;
     activeSlider = nullptr;
     iconSprites.clear();
@@ -209,6 +214,7 @@ void Rain::SetScreen(int screen) {
         LogWarning("Tried to load fade palette from out of bounds screen ( " + std::to_string(screenIndex) + " of " +
                    std::to_string(int(controls.sliders.size()) - 1) + " )");
     }
+    if (golf) golf->NoteScreen(screenIndex);
 }
 
 void Rain::LinkCameras() {

@@ -8,6 +8,7 @@
 #include "apps/roomviewer/TexAtlas.h"
 #include "apps/roomviewer/TextInput.h"
 #include "apps/roomviewer/Viewer.h"
+#include "apps/roomviewer/ViewerPipeline.h"
 #include "apps/roomviewer/Water.h"
 #include "apps/roomviewer/rwdata/Instance.h"
 #include "apps/roomviewer/rwdata/Room.h"
@@ -43,14 +44,6 @@ constexpr uint8_t kPasses3D = 2;
 constexpr uint8_t kPasses3DThen2D = 0;
 constexpr uint64_t kUiLayer = 4;     // drawn only by the UI camera
 constexpr float kUiScaleMin = 0.4f, kUiScaleMax = 3.0f, kUiScaleDefault = 1.0f;
-
-/// The pipeline `name` on `shader`; a viewer started before in this process registered it
-/// already, so a taken name gives the registered one.
-orv::Pipeline* ViewerPipeline(const std::string& shader, const std::string& name,
-                              const orv::PipelineSettings* settings) {
-    if (orv::Pipeline* pipeline = Graphics::AddPipeline(shader, name, settings)) return pipeline;
-    return Graphics::GetPipeline(name);
-}
 
 float StoredUiScale() {
     return Config::GetFloat("rainViewerUiScale", kUiScaleMin, kUiScaleMax, kUiScaleDefault);

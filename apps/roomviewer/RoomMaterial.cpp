@@ -7,9 +7,11 @@
 
 namespace rain {
 
-orv::sptr<orv::Material*> RoomMaterial(const Rain& viewer) {
-    if (!viewer.roomPlane) return {};
-    const orv::sptr<orv::Renderer3D*> renderer = viewer.roomPlane->GetComponent<orv::Renderer3D>();
+orv::sptr<orv::Material*> RoomMaterial(const Rain& viewer) { return ObjectMaterial(viewer.roomPlane); }
+
+orv::sptr<orv::Material*> ObjectMaterial(const orv::sptr<orv::Object3D*>& object) {
+    if (!object) return {};
+    const orv::sptr<orv::Renderer3D*> renderer = object->GetComponent<orv::Renderer3D>();
     return renderer ? renderer->GetMaterial() : orv::sptr<orv::Material*>();
 }
 

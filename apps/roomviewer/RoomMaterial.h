@@ -5,7 +5,8 @@
 
 namespace orv {
 class Material;
-}
+class Object3D;
+}  // namespace orv
 
 namespace rain {
 
@@ -13,5 +14,7 @@ class Rain;
 
 /// The room plane's material; empty before Start made the plane (tests without a GPU).
 orv::sptr<orv::Material*> RoomMaterial(const Rain& viewer);
+/// The material of `object`'s first 3D renderer; empty for an empty handle or no renderer.
+orv::sptr<orv::Material*> ObjectMaterial(const orv::sptr<orv::Object3D*>& object);
 
 }  // namespace rain

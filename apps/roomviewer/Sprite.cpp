@@ -9,9 +9,9 @@
 
 namespace rain {
 
-Sprite::Sprite(int x, int y, const orv::sptr<orv::Material*>& material, orv::UVQuad uvs, bool ownLayer) {
-    object = orv::Object3D::Create("unnamed object");
-    object->SetPosition(float(x), float(y), 1.0f);
+orv::sptr<orv::Object3D*> CreateCellQuad(float x, float y, const orv::sptr<orv::Material*>& material, orv::UVQuad uvs) {
+    orv::sptr<orv::Object3D*> object = orv::Object3D::Create("unnamed object");
+    object->SetPosition(x, y, 1.0f);
     orv::sptr<orv::Renderer3D*> renderer = object->AddComponent<orv::Renderer3D>();
     orv::sptr<orv::Mesh*> mesh = orv::Mesh::CreateQuad(true);
     renderer->SetMesh(mesh);
@@ -21,6 +21,11 @@ Sprite::Sprite(int x, int y, const orv::sptr<orv::Material*>& material, orv::UVQ
     for (int i = 0; i < 4 && i < int(vertices.size()); ++i) vertices[size_t(i)].uv = uvs[i];
     mesh->CopyVertices(vertices.data(), uint32_t(vertices.size()));
     mesh->Apply(true);
+    return object;
+}
+
+Sprite::Sprite(int x, int y, const orv::sptr<orv::Material*>& material, orv::UVQuad uvs, bool ownLayer)
+    : object(CreateCellQuad(float(x), float(y), material, uvs)) {
     if (ownLayer) object->layerMask = kOwnLayerMask;
 }
 

@@ -15,6 +15,11 @@ class Object3D;
 
 namespace rain {
 
+/// A new object named "unnamed object" in the current scene at (x, y, 1) with a Renderer3D
+/// drawing an applied copy of the built-in quad whose corner i shows `uvs[i]`, with `material`
+/// (shared): one atlas cell on a quad. Main thread.
+orv::sptr<orv::Object3D*> CreateCellQuad(float x, float y, const orv::sptr<orv::Material*>& material, orv::UVQuad uvs);
+
 class Sprite {
 public:
     /// Layer mask of a sprite on its own layer: only cameras with bit 2 (the UI camera) draw it.

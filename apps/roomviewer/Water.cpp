@@ -40,6 +40,13 @@ void Water::AddImpulse(int i, float dv) {
     if (hasPoints && i >= 0 && i < pointCount) points[size_t(i)].velocity += dv;
 }
 
+void Water::Splash(int i, float s) {
+    constexpr float kSide = 0.7f, kCentre = 1.2f;
+    AddImpulse(i - 1, kSide * s);
+    AddImpulse(i, kCentre * s);
+    AddImpulse(i + 1, kSide * s);
+}
+
 bool Water::IsUnderSurface(orv::Vector2 p, bool interpolate) const {
     return UnderWaterSurface(buffer.data, Points(), windowStart, p, interpolate, Orv::GetApplicationTime());
 }

@@ -37,6 +37,9 @@ public:
     void Update();
     /// Adds `dv` to point i's velocity; impulses outside the row are dropped.
     void AddImpulse(int i, float dv);
+    /// A splash of strength `s` at point i: impulses 0.7 s, 1.2 s and 0.7 s at points i - 1, i
+    /// and i + 1 (the pointer and the golf ball crossing the surface).
+    void Splash(int i, float s);
     /// Whether screen point `p` is at or below the moving surface now (application time).
     bool IsUnderSurface(orv::Vector2 p, bool interpolate) const;
     /// Whether `p` lies in the band from `above` under to `below` over the surface, now.

@@ -3,7 +3,7 @@
 //                    the icon shader): shortcut markers, tile outlines, floors, poles, the
 //                    shortcut path and the golf arrow
 //   pan_camera.png   32 x 32, a camera with its viewfinder on top, shown while panning
-//   pearl.png        16 x 16, the golf ball, lit from the top left
+//   pearl.png        16 x 16, the golf ball (the middle 8 x 8), lit from the top left
 //   placeholder.png  1400 x 800, a screen in the game's encoding (Placeholder.h)
 //
 // Pictures shown on the engine's quad (the first three) are stored upside down: the quad shows
@@ -117,14 +117,17 @@ void PaintPanCamera(orv::RawImage& image) {
             if (std::hypot(float(x) + 0.5f - 16.0f, float(y) + 0.5f - 20.0f) <= 5.0f) set(x, y, {40, 40, 40, 255});
 }
 
+// The golf ball is drawn on a one-tile quad and is half a tile across (radius 0.25 tiles): the
+// pearl fills the middle half of its picture, the rest is clear.
 void PaintPearl(orv::RawImage& image) {
     Clear(image);
+    const float centre = float(image.width) / 2.0f, radius = float(image.width) / 4.0f;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
-            const float dx = float(x) + 0.5f - 8.0f, dy = float(y) + 0.5f - 8.0f;
-            if (std::hypot(dx, dy) > 7.5f) continue;
+            const float dx = float(x) + 0.5f - centre, dy = float(y) + 0.5f - centre;
+            if (std::hypot(dx, dy) > radius) continue;
             // Brightest towards the top left, as if lit from there.
-            const float light = std::max(0.0f, 1.0f - std::hypot(dx + 3.0f, dy + 3.0f) / 12.0f);
+            const float light = std::max(0.0f, 1.0f - std::hypot(dx + radius * 0.4f, dy + radius * 0.4f) / (radius * 1.6f));
             const auto level = uint8_t(150.0f + 105.0f * light);
             image.SetPixel(x, y, {level, level, level, 255});
         }
