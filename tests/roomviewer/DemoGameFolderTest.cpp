@@ -210,9 +210,43 @@ TEST_F(DemoGameFolderTest, ScreensCarryTheProbesAndPalettesTellRowsApart) {
         EXPECT_EQ(pixel(probe.x, probe.y), probe.color);
         EXPECT_EQ(pixel(probe.x + probe.width - 1, probe.y + probe.height - 1), probe.color);
     }
-    EXPECT_EQ(pixel(700, 5), demo::kSky) << "open sky at the top of the file";
-    EXPECT_EQ(pixel(5, demo::kScreenHeight - 5), demo::ScreenPixel(true, 1, 2)) << "the rock wall at the left";
-    EXPECT_EQ(pixel(700, demo::kScreenHeight - 5), demo::ScreenPixel(false, 1, 22)) << "the cave wall far behind";
+    // The screens are painted from the room's tiles, each where its camera puts it.
+    std::unique_ptr<orv::RawImage> right(orv::Png::LoadFile(Data() / "world/ds-rooms/ds_a01_2.png"));
+    ASSERT_TRUE(right);
+    const auto layerAt = [](const orv::RawImage& image, int x, int row) {  // -1 sky, 0 near .. 2 far
+        const uint8_t* p = image.pixels + (size_t(row) * size_t(image.width) + size_t(x)) * image.channels;
+        if (demo::Rgb{p[0], p[1], p[2]} == demo::kSky) return -1;
+        const int r = p[0] > 90 ? p[0] - 90 : p[0];
+        return (r - 1) % 30 / 10;
+    };
+    // Screen pixel of tile (tx, ty) at (dx, dy) within it, for the camera at (cx, cy).
+    const auto at = [](int t, int d, int camera) { return t * demo::kTilePixels + d - camera; };
+    struct Spot {
+        const orv::RawImage* image;
+        int x, y, layer;
+        const char* what;
+    };
+    const Spot spots[] = {
+        {screen.get(), 700, 5, -1, "sky through the opening in the ceiling"},
+        {screen.get(), 5, demo::kScreenHeight - 5, 0, "the rock wall at the left"},
+        {screen.get(), at(30, 10, 0), at(36, 10, 0), 0, "the mound's rock"},
+        {screen.get(), at(50, 10, 0), at(20, 10, 0), 1, "the wall in the layer behind"},
+        {screen.get(), at(24, 10, 0), at(25, 10, 0), 2, "the far wall"},
+        {right.get(), at(100, 10, 1400), at(30, 10, 0), 0, "the pole (100, 30) on the second screen"},
+        {right.get(), at(100, 1, 1400), at(30, 10, 0), 2, "beside the pole, the far wall"},
+    };
+    for (const Spot& spot : spots) EXPECT_EQ(layerAt(*spot.image, spot.x, spot.y), spot.layer) << spot.what;
+    // Lit and shaded surfaces, grass in effect colour A and lichen in effect colour B.
+    std::map<std::string, int> seen;
+    for (int row = 0; row < screen->height; ++row)
+        for (int x = 0; x < screen->width; ++x) {
+            const demo::Rgb c = pixel(x, row);
+            if (c == demo::kSky) continue;
+            ++seen[c.r > 90 ? "lit" : "shaded"];
+            if ((c.g & 3) == 1) ++seen["effect A"];
+            if ((c.g & 3) == 2) ++seen["effect B"];
+        }
+    for (const char* kind : {"lit", "shaded", "effect A", "effect B"}) EXPECT_GT(seen[kind], 500) << kind;
     for (int n : {0, 1, 2, 100}) {
         SCOPED_TRACE(n);
         EXPECT_NE(demo::PaletteTexel(n, 2, 0), demo::PaletteTexel(n, 2, demo::kPaletteHeight - 1));
