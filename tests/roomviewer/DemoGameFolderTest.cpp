@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "apps/roomviewer/IconPlan.h"
 #include "apps/roomviewer/rwdata/Instance.h"
@@ -60,6 +61,16 @@ protected:
         if (geometry) room->LoadSettings(job);
         testing::internal::GetCapturedStdout();
         return room;
+    }
+
+    /// The icons and shortcut network the viewer plans for `room`.
+    static rain::IconPlan Plan(const vrn::Room& room) {
+        const vrn::RoomGeometry& g = room.geometry;
+        orv::octree<int, 8> tree({-100, -100, -100}, {100, 100, 100}, 10);
+        return rain::PlanIcons(g.width, g.height, [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= g.width || y >= g.height) return 0xFFFF;
+            return int(g.tiles[size_t(room.TileIndex(x, y))]);
+        }, tree);
     }
 
     static inline TempFolder* folder = nullptr;
@@ -124,6 +135,19 @@ TEST_F(DemoGameFolderTest, ShortcutsRunStraightBentToAnExitAndToADen) {
     EXPECT_FALSE(flags(37, 65) & F::Solid) << "the far entrance opens into a cave";
     EXPECT_TRUE(flags(60, 79) & F::RoomExit);
     EXPECT_TRUE(flags(80, 63) & F::Den);
+    // The upper half's three: through the column, bending through the left ledge, U-shaped
+    // through the right ledge. The walk from every entrance ends at another entrance, a room
+    // exit or a den.
+    for (const auto& [x, y] : {std::pair{62, 20}, {66, 20}, {12, 24}, {8, 27}, {124, 30}, {130, 30}})
+        EXPECT_TRUE(flags(x, y) & F::ShortcutEntrance) << x << ", " << y;
+    const rain::IconPlan plan = Plan(*room);
+    EXPECT_EQ(plan.entrances.size(), 12u);
+    for (const int32_t e : plan.entrances) {
+        const std::vector<int> walk = rain::WalkShortcut(plan.nodes, e);
+        const rain::ShortcutNode& end = plan.nodes[size_t(walk.back())];
+        EXPECT_TRUE(walk.size() > 2 && end.kind >= 1 && end.kind <= 3)
+            << "from " << plan.nodes[size_t(e)].x << ", " << plan.nodes[size_t(e)].y << " to " << end.x << ", " << end.y;
+    }
 }
 
 TEST_F(DemoGameFolderTest, LargeRoomIsDenseInEveryKindAndInShortcuts) {
@@ -148,11 +172,7 @@ TEST_F(DemoGameFolderTest, LargeRoomIsDenseInEveryKindAndInShortcuts) {
         EXPECT_TRUE(seen & flag) << "no tile with flag " << flag;
 
     // The network it makes: hundreds of entrances, every one walked, every walk ended.
-    orv::octree<int, 8> tree({-100, -100, -100}, {100, 100, 100}, 10);
-    const rain::IconPlan plan = rain::PlanIcons(g.width, g.height, [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= g.width || y >= g.height) return 0xFFFF;
-        return int(g.tiles[size_t(room->TileIndex(x, y))]);
-    }, tree);
+    const rain::IconPlan plan = Plan(*room);
     EXPECT_GT(plan.entrances.size(), 200u);
     EXPECT_GT(plan.icons.size(), 5000u);
     for (const int32_t e : plan.entrances) EXPECT_TRUE(plan.nodes[size_t(e)].visited) << e;

@@ -1,7 +1,9 @@
 #include "tools/demogame/ScreenPainter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
+#include <string>
 
 #include "tools/rainassets/RoomImage.h"
 
@@ -90,11 +92,11 @@ ScreenPainter::ScreenPainter(const Grid& grid) : width_(grid.width), height_(gri
                 if (!wall(x + dx[i], y + dy[i])) t.behindOpen |= side[i];
             }
             if (t.kind == Kind::Slope) {
-                // A slope rises towards the rock beside it, or along its run of slopes.
+                // A slope rises towards the rock beside it; else to the right, unless its run of
+                // slopes steps down that way.
                 const auto slope = [&](int sx, int sy) { return TileAt(sx, sy).kind == Kind::Slope; };
-                if (rock(x + 1, y) && !rock(x - 1, y)) t.slopeRisesRight = true;
-                else if (rock(x - 1, y) && !rock(x + 1, y)) t.slopeRisesRight = false;
-                else t.slopeRisesRight = slope(x - 1, y + 1) || slope(x + 1, y - 1) || !(slope(x + 1, y + 1) || slope(x - 1, y - 1));
+                if (rock(x + 1, y) != rock(x - 1, y)) t.slopeRisesRight = rock(x + 1, y);
+                else t.slopeRisesRight = !slope(x + 1, y + 1) && !slope(x - 1, y - 1);
             }
             t.grass = t.kind == Kind::Air && rock(x, y + 1);
             t.vines = t.kind == Kind::Air && rock(x, y - 1);
@@ -120,7 +122,7 @@ bool ScreenPainter::Bevel(uint8_t open, int base, int px, int py, Surface& out) 
 }
 
 // Near rock: bevelled edges with moss (effect colour A) along the top, a rough face between
-// them with broken cracks.
+// them (depth 0..2, its facets turned up or down) with broken cracks three steps deep.
 ScreenPainter::Surface ScreenPainter::Rock(uint8_t open, int X, int Y, int px, int py) {
     Surface s{};
     if (Bevel(open, 0, px, py, s)) {
@@ -166,7 +168,7 @@ ScreenPainter::Surface ScreenPainter::Far(int X, int Y) {
     const int u = Mod(X, 400), window = X - u;
     const int sill = 110 + Noise1(window + 200, 160) / 3 + 120;  // the window's top, under the skyline
     const int wx = u - 200, wy = Y - sill;
-    if (wx > -55 && wx < 55 && wy < 260 && (wy > 0 ? true : wx * wx + wy * wy < 55 * 55)) return {kSkyDepth, 0, 0, 0};
+    if (wx > -55 && wx < 55 && wy < 260 && (wy > 0 || wx * wx + wy * wy < 55 * 55)) return {kSkyDepth, 0, 0, 0};
     if (u < 44) {  // a pillar, rounded at its sides
         const int side = std::min(u, 43 - u);
         return {uint8_t(side < 4 ? 24 - side : 20 + Noise(X, Y, 7) / 128), ri::kBandNeutral, 0, 0};
@@ -252,18 +254,17 @@ std::vector<Rgb> ScreenPainter::Paint(int left, int top) const {
     // there. In half depth steps, `reach` holds per pixel the largest (nearness - steps) of
     // everything up the ray.
     constexpr int kFar = -1000;
+    const auto nearness = [](const Surface& s) { return s.depth == kSkyDepth ? kFar : 2 * (29 - int(s.depth)); };
     std::vector<int16_t> reach(size_t(w) * size_t(h), int16_t(kFar));
     std::vector<Rgb> pixels(size_t(kScreenWidth) * size_t(kScreenHeight));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const size_t at = size_t(y) * size_t(w) + size_t(x);
             const Surface& s = surface[at];
-            const int nearness = s.depth == kSkyDepth ? kFar : 2 * (29 - s.depth);
             int blocked = kFar;
             if (x >= 1 && y >= 2) {
                 const size_t from = at - 2 * size_t(w) - 1;
-                const Surface& f = surface[from];
-                blocked = std::max(int(reach[from]), f.depth == kSkyDepth ? kFar : 2 * (29 - f.depth)) - 1;
+                blocked = std::max(int(reach[from]), nearness(surface[from])) - 1;
             }
             reach[at] = int16_t(std::max(blocked, kFar));
             if (x < kMarginX || y < kMarginY) continue;
@@ -273,7 +274,7 @@ std::vector<Rgb> ScreenPainter::Paint(int left, int top) const {
                 continue;
             }
             // A step of less than two depths (a rough face) casts no shadow.
-            const bool lit = blocked <= nearness + 4;
+            const bool lit = blocked <= nearness(s) + 4;
             out = ScreenPixel(lit, s.band, s.depth, s.effect, s.strength);
         }
     return pixels;
