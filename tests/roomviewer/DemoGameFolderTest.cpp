@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "apps/roomviewer/IconPlan.h"
 #include "apps/roomviewer/rwdata/Instance.h"
@@ -60,6 +61,16 @@ protected:
         if (geometry) room->LoadSettings(job);
         testing::internal::GetCapturedStdout();
         return room;
+    }
+
+    /// The icons and shortcut network the viewer plans for `room`.
+    static rain::IconPlan Plan(const vrn::Room& room) {
+        const vrn::RoomGeometry& g = room.geometry;
+        orv::octree<int, 8> tree({-100, -100, -100}, {100, 100, 100}, 10);
+        return rain::PlanIcons(g.width, g.height, [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= g.width || y >= g.height) return 0xFFFF;
+            return int(g.tiles[size_t(room.TileIndex(x, y))]);
+        }, tree);
     }
 
     static inline TempFolder* folder = nullptr;
@@ -124,6 +135,19 @@ TEST_F(DemoGameFolderTest, ShortcutsRunStraightBentToAnExitAndToADen) {
     EXPECT_FALSE(flags(37, 65) & F::Solid) << "the far entrance opens into a cave";
     EXPECT_TRUE(flags(60, 79) & F::RoomExit);
     EXPECT_TRUE(flags(80, 63) & F::Den);
+    // The upper half's three: through the column, bending through the left ledge, U-shaped
+    // through the right ledge. The walk from every entrance ends at another entrance, a room
+    // exit or a den.
+    for (const auto& [x, y] : {std::pair{62, 20}, {66, 20}, {12, 24}, {8, 27}, {124, 30}, {130, 30}})
+        EXPECT_TRUE(flags(x, y) & F::ShortcutEntrance) << x << ", " << y;
+    const rain::IconPlan plan = Plan(*room);
+    EXPECT_EQ(plan.entrances.size(), 12u);
+    for (const int32_t e : plan.entrances) {
+        const std::vector<int> walk = rain::WalkShortcut(plan.nodes, e);
+        const rain::ShortcutNode& end = plan.nodes[size_t(walk.back())];
+        EXPECT_TRUE(walk.size() > 2 && end.kind >= 1 && end.kind <= 3)
+            << "from " << plan.nodes[size_t(e)].x << ", " << plan.nodes[size_t(e)].y << " to " << end.x << ", " << end.y;
+    }
 }
 
 TEST_F(DemoGameFolderTest, LargeRoomIsDenseInEveryKindAndInShortcuts) {
@@ -148,11 +172,7 @@ TEST_F(DemoGameFolderTest, LargeRoomIsDenseInEveryKindAndInShortcuts) {
         EXPECT_TRUE(seen & flag) << "no tile with flag " << flag;
 
     // The network it makes: hundreds of entrances, every one walked, every walk ended.
-    orv::octree<int, 8> tree({-100, -100, -100}, {100, 100, 100}, 10);
-    const rain::IconPlan plan = rain::PlanIcons(g.width, g.height, [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= g.width || y >= g.height) return 0xFFFF;
-        return int(g.tiles[size_t(room->TileIndex(x, y))]);
-    }, tree);
+    const rain::IconPlan plan = Plan(*room);
     EXPECT_GT(plan.entrances.size(), 200u);
     EXPECT_GT(plan.icons.size(), 5000u);
     for (const int32_t e : plan.entrances) EXPECT_TRUE(plan.nodes[size_t(e)].visited) << e;
@@ -210,9 +230,43 @@ TEST_F(DemoGameFolderTest, ScreensCarryTheProbesAndPalettesTellRowsApart) {
         EXPECT_EQ(pixel(probe.x, probe.y), probe.color);
         EXPECT_EQ(pixel(probe.x + probe.width - 1, probe.y + probe.height - 1), probe.color);
     }
-    EXPECT_EQ(pixel(700, 5), demo::kSky) << "open sky at the top of the file";
-    EXPECT_EQ(pixel(5, demo::kScreenHeight - 5), demo::ScreenPixel(true, 1, 2)) << "the rock wall at the left";
-    EXPECT_EQ(pixel(700, demo::kScreenHeight - 5), demo::ScreenPixel(false, 1, 22)) << "the cave wall far behind";
+    // The screens are painted from the room's tiles, each where its camera puts it.
+    std::unique_ptr<orv::RawImage> right(orv::Png::LoadFile(Data() / "world/ds-rooms/ds_a01_2.png"));
+    ASSERT_TRUE(right);
+    const auto layerAt = [](const orv::RawImage& image, int x, int row) {  // -1 sky, 0 near .. 2 far
+        const uint8_t* p = image.pixels + (size_t(row) * size_t(image.width) + size_t(x)) * image.channels;
+        if (demo::Rgb{p[0], p[1], p[2]} == demo::kSky) return -1;
+        const int r = p[0] > 90 ? p[0] - 90 : p[0];
+        return (r - 1) % 30 / 10;
+    };
+    // Screen pixel of tile (tx, ty) at (dx, dy) within it, for the camera at (cx, cy).
+    const auto at = [](int t, int d, int camera) { return t * demo::kTilePixels + d - camera; };
+    struct Spot {
+        const orv::RawImage* image;
+        int x, y, layer;
+        const char* what;
+    };
+    const Spot spots[] = {
+        {screen.get(), 700, 5, -1, "sky through the opening in the ceiling"},
+        {screen.get(), 5, demo::kScreenHeight - 5, 0, "the rock wall at the left"},
+        {screen.get(), at(30, 10, 0), at(36, 10, 0), 0, "the mound's rock"},
+        {screen.get(), at(50, 10, 0), at(20, 10, 0), 1, "the wall in the layer behind"},
+        {screen.get(), at(24, 10, 0), at(25, 10, 0), 2, "the far wall"},
+        {right.get(), at(100, 10, 1400), at(30, 10, 0), 0, "the pole (100, 30) on the second screen"},
+        {right.get(), at(100, 1, 1400), at(30, 10, 0), 2, "beside the pole, the far wall"},
+    };
+    for (const Spot& spot : spots) EXPECT_EQ(layerAt(*spot.image, spot.x, spot.y), spot.layer) << spot.what;
+    // Lit and shaded surfaces, grass in effect colour A and lichen in effect colour B.
+    std::map<std::string, int> seen;
+    for (int row = 0; row < screen->height; ++row)
+        for (int x = 0; x < screen->width; ++x) {
+            const demo::Rgb c = pixel(x, row);
+            if (c == demo::kSky) continue;
+            ++seen[c.r > 90 ? "lit" : "shaded"];
+            if ((c.g & 3) == 1) ++seen["effect A"];
+            if ((c.g & 3) == 2) ++seen["effect B"];
+        }
+    for (const char* kind : {"lit", "shaded", "effect A", "effect B"}) EXPECT_GT(seen[kind], 500) << kind;
     for (int n : {0, 1, 2, 100}) {
         SCOPED_TRACE(n);
         EXPECT_NE(demo::PaletteTexel(n, 2, 0), demo::PaletteTexel(n, 2, demo::kPaletteHeight - 1));

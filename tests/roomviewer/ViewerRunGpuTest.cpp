@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -447,9 +449,15 @@ void IconsScenario() {
     for (int i = 0; i < 30; ++i) {
         steps.push_back([] {
             rain::Rain& viewer = *rain::app;
-            for (const rain::ShortcutNode* node : PassagesFrom(60, 60))
-                if (!SameColor(MaterialOfSprite(node->sprite)->GetPushConstantColor("color1"), viewer.pathColor, 0.05f))
+            // A flash fades within half a second, so a frame slower than that (a loaded
+            // machine) may never show one: a pulse armed on the passages counts too (the
+            // pulse's timing and colours are ShortcutPulseTest's).
+            for (const rain::ShortcutNode* node : PassagesFrom(60, 60)) {
+                const bool armed = std::any_of(std::begin(node->pulseTimers), std::end(node->pulseTimers),
+                                               [](float timer) { return timer > 0.0f; });
+                if (armed || !SameColor(MaterialOfSprite(node->sprite)->GetPushConstantColor("color1"), viewer.pathColor, 0.05f))
                     flashed = true;
+            }
         });
     }
     steps.push_back([] {

@@ -6,9 +6,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/image/Png.h"
 #include "core/image/RawImage.h"
+#include "tools/demogame/Grid.h"
+#include "tools/demogame/ScreenPainter.h"
 #include "tools/rainassets/RoomImage.h"
 
 namespace demo {
@@ -19,41 +22,7 @@ namespace fs = std::filesystem;
 
 // ---- tiles ---------------------------------------------------------------------------------
 
-// Cell texts of the geometry format: terrain value first, then feature values.
-constexpr const char* kAir = "0";
-constexpr const char* kSolid = "1";
-constexpr const char* kSlope = "2";
-constexpr const char* kFloor = "3";
-constexpr const char* kEntrance = "4,3";      // shortcut entrance on its passage
-constexpr const char* kPassage = "1,3";       // shortcut passage through rock
-constexpr const char* kRoomExit = "1,3,4";
-constexpr const char* kDen = "1,3,5";
-constexpr const char* kVerticalPole = "0,1";
-constexpr const char* kHorizontalPole = "0,2";
-constexpr const char* kCrossedPoles = "0,1,2";
-constexpr const char* kFeature9 = "0,9";
-constexpr const char* kFeature10 = "0,10";
-constexpr const char* kSixValues = "1,3,4,5,9,10";
-
-/// A room's tile grid as cell texts, x to the right, y downwards from the top row.
-struct Grid {
-    int width, height;
-    std::vector<std::string> cells;
-
-    Grid(int w, int h) : width(w), height(h), cells(size_t(w) * size_t(h), kAir) {}
-    std::string& At(int x, int y) { return cells[size_t(y) + size_t(x) * size_t(height)]; }
-    const std::string& At(int x, int y) const { return cells[size_t(y) + size_t(x) * size_t(height)]; }
-    void Fill(int x0, int y0, int x1, int y1, const char* cell) {  // inclusive corners
-        for (int x = x0; x <= x1; ++x)
-            for (int y = y0; y <= y1; ++y) At(x, y) = cell;
-    }
-    /// The tile line: every cell column by column, each followed by '|'.
-    std::string TileLine() const {
-        std::string line;
-        for (const std::string& cell : cells) line += cell + "|";
-        return line;
-    }
-};
+using namespace cell;
 
 /// Rock walls left, right and below `floorRow`, open sky above.
 Grid Cave(int width, int height, int floorRow) {
@@ -64,10 +33,64 @@ Grid Cave(int width, int height, int floorRow) {
     return grid;
 }
 
+/// ds_a01's upper half, the part its two screen images show: a ceiling open to the sky in two
+/// places, rock ledges and a mound with slopes and grass, a column hanging from the ceiling,
+/// walls in the layer behind, planks and poles, and three more shortcuts (one through the
+/// column, one bending through the left ledge, one U-shaped through the right ledge).
+void UpperRoom(Grid& g) {
+    // Ceiling, ragged underneath, open over x 23..55 and 95..115; the side walls thickened.
+    g.Fill(0, 0, 22, 2, kSolid), g.Fill(0, 3, 16, 3, kSolid), g.Fill(0, 4, 9, 4, kSolid), g.Fill(0, 5, 4, 6, kSolid);
+    g.Fill(56, 0, 94, 2, kSolid), g.Fill(62, 3, 90, 3, kSolid), g.Fill(70, 4, 84, 4, kSolid);
+    g.Fill(116, 0, 139, 2, kSolid), g.Fill(120, 3, 139, 3, kSolid), g.Fill(128, 4, 139, 5, kSolid);
+    g.Fill(2, 8, 2, 50, kSolid), g.Fill(3, 12, 3, 21, kSolid), g.Fill(4, 14, 4, 19, kSolid), g.Fill(3, 30, 3, 39, kSolid);
+    g.Fill(136, 0, 137, 39, kSolid), g.Fill(134, 6, 135, 16, kSolid), g.Fill(135, 28, 135, 39, kSolid);
+
+    // Left: a ledge with a chamfered end; a shortcut enters its top and leaves its underside.
+    g.Fill(3, 24, 14, 27, kSolid);
+    g.At(15, 24) = kSlope;
+    g.At(12, 24) = kEntrance;
+    g.Fill(12, 25, 12, 26, kPassage), g.Fill(8, 26, 11, 26, kPassage);
+    g.At(8, 27) = kEntrance;
+    // A plank with a pole hanging from it, and a pole crossing another under the opening.
+    g.Fill(22, 18, 30, 18, kFloor);
+    g.Fill(26, 19, 26, 31, kVerticalPole);
+    g.Fill(38, 0, 38, 31, kVerticalPole), g.Fill(31, 12, 45, 12, kHorizontalPole);
+    g.At(38, 12) = kCrossedPoles;
+    // A mound, stepped up with slopes on both sides.
+    g.Fill(14, 34, 46, 44, kSolid), g.Fill(18, 33, 42, 33, kSolid), g.Fill(22, 32, 34, 32, kSolid);
+    for (const auto& [x, y] : {std::pair{13, 34}, {17, 33}, {21, 32}, {35, 32}, {43, 33}, {47, 34}}) g.At(x, y) = kSlope;
+    g.Fill(48, 28, 56, 28, kFloor);
+    // A column from the ceiling with a straight shortcut across it.
+    g.Fill(62, 3, 66, 26, kSolid), g.Fill(63, 27, 65, 27, kSolid), g.At(64, 28) = kSolid;
+    g.At(62, 20) = kEntrance;
+    g.Fill(63, 20, 65, 20, kPassage);
+    g.At(66, 20) = kEntrance;
+
+    // Right: a pole from the column, planks, the tall pole reaching up from the cave below.
+    g.Fill(67, 20, 88, 20, kHorizontalPole);
+    g.Fill(86, 26, 94, 26, kFloor), g.Fill(96, 24, 104, 24, kFloor);
+    g.Fill(100, 25, 100, 39, kVerticalPole);
+    // A ledge on the right wall, reached by a run of slopes, a U-shaped shortcut through it.
+    g.Fill(120, 30, 135, 44, kSolid), g.Fill(116, 34, 119, 44, kSolid);
+    g.Fill(117, 33, 119, 33, kSolid), g.Fill(118, 32, 119, 32, kSolid), g.At(119, 31) = kSolid;
+    for (int i = 0; i < 4; ++i) g.At(116 + i, 33 - i) = kSlope;
+    g.At(124, 30) = kEntrance;
+    g.Fill(124, 31, 124, 34, kPassage), g.Fill(125, 34, 129, 34, kPassage), g.Fill(130, 31, 130, 34, kPassage);
+    g.At(130, 30) = kEntrance;
+
+    // Walls in the layer behind, with a window in the middle one.
+    g.Behind(3, 5, 19, 33), g.Behind(20, 9, 21, 26);
+    g.Behind(44, 14, 54, 39), g.Behind(55, 14, 60, 19), g.Behind(55, 27, 60, 39), g.Behind(61, 14, 84, 39);
+    g.Behind(47, 11, 52, 13), g.Behind(66, 10, 78, 13);
+    g.Behind(108, 6, 135, 39);
+}
+
 /// ds_a01: 140 x 80 tiles, every tile kind, a straight shortcut between two entrances, a bent
-/// one (one quarter turn), an entrance leading to a room exit, and a den.
+/// one (one quarter turn), an entrance leading to a room exit, and a den in the cave's floor;
+/// the upper half as UpperRoom draws it.
 Grid MainRoom() {
     Grid g = Cave(140, 80, 60);
+    UpperRoom(g);
     // Straight: entrance (10, 60) to entrance (20, 60).
     g.At(10, 60) = kEntrance;
     g.Fill(11, 60, 19, 60, kPassage);
@@ -194,13 +217,14 @@ bool WriteText(const fs::path& path, const std::string& text) {
     return true;
 }
 
-bool WriteImage(const fs::path& path, int width, int height, const std::function<Rgb(int, int)>& texel) {
+/// Writes `pixels` (row by row from the top) as an RGBA PNG.
+bool WriteImage(const fs::path& path, int width, int height, const std::vector<Rgb>& pixels) {
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
     orv::RawImage image(width, height, false);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const Rgb c = texel(x, y);
+            const Rgb c = pixels[size_t(y) * size_t(width) + size_t(x)];
             // The image record counts y from its last row up; the file's top row comes last.
             image.SetPixel(x, height - 1 - y, orv::RawImage::Pixel(c.r, c.g, c.b, 255));
         }
@@ -209,34 +233,24 @@ bool WriteImage(const fs::path& path, int width, int height, const std::function
     return false;
 }
 
+bool WriteImage(const fs::path& path, int width, int height, const std::function<Rgb(int, int)>& texel) {
+    std::vector<Rgb> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[size_t(y) * size_t(width) + size_t(x)] = texel(x, y);
+    return WriteImage(path, width, height, pixels);
+}
+
 // ---- screens -------------------------------------------------------------------------------
 
-/// The encoded pixel of a tile's cell text: rock lit and near, slopes and floors facing up,
-/// poles shaded, air a far shaded wall below the open sky of the top rows.
-Rgb TilePixel(const std::string& cell, int tileY) {
-    const char terrain = cell.empty() ? '0' : cell[0];
-    if (terrain == '1' || terrain == '4') return ScreenPixel(true, 1, 2);
-    if (terrain == '2' || terrain == '3') return ScreenPixel(true, 2, 4);
-    if (cell.find(",1") != std::string::npos || cell.find(",2") != std::string::npos) return ScreenPixel(false, 1, 8);
-    if (tileY < 10) return kSky;
-    return ScreenPixel(false, 1, 22);
-}
-
-Rgb ScreenTexel(const Grid& grid, const Camera& camera, int x, int y) {
-    for (const Probe& probe : ScreenProbes())
-        if (x >= probe.x && x < probe.x + probe.width && y >= probe.y && y < probe.y + probe.height)
-            return probe.color;
-    const int tx = (camera.x + x) / kTilePixels, ty = (camera.y + y) / kTilePixels;
-    if (tx < 0 || ty < 0 || tx >= grid.width || ty >= grid.height) return kSky;
-    return TilePixel(grid.At(tx, ty), ty);
-}
-
+/// Paints the room's first `count` screens from its tiles, the probe blocks over them.
 bool WriteScreens(const fs::path& folder, const RoomFile& room, size_t count) {
+    const ScreenPainter painter(room.grid);
     for (size_t i = 0; i < count && i < room.cameras.size(); ++i) {
-        const fs::path path = folder / (room.name + "_" + std::to_string(i + 1) + ".png");
-        const Camera camera = room.cameras[i];
-        if (!WriteImage(path, kScreenWidth, kScreenHeight,
-                        [&](int x, int y) { return ScreenTexel(room.grid, camera, x, y); }))
+        std::vector<Rgb> pixels = painter.Paint(room.cameras[i].x, room.cameras[i].y);
+        for (const Probe& probe : ScreenProbes())
+            for (int y = probe.y; y < probe.y + probe.height; ++y)
+                std::fill_n(pixels.begin() + ptrdiff_t(y * kScreenWidth + probe.x), probe.width, probe.color);
+        if (!WriteImage(folder / (room.name + "_" + std::to_string(i + 1) + ".png"), kScreenWidth, kScreenHeight, pixels))
             return false;
     }
     return true;

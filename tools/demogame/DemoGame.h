@@ -6,8 +6,9 @@
 //
 // Screens use the game's room-image encoding: sky is (255, 255, 255); otherwise red carries
 // light (R > 90 lit), the facing band (0 down, 1 neutral, 2 up) and the depth 0..29, green's two
-// low bits an effect colour (1 A, 2 B, 3 white) with strength blue / 255. Every screen carries
-// the same uniform probe blocks, so a test can compare what is drawn with the palette.
+// low bits an effect colour (1 A, 2 B, 3 white) with strength blue / 255. Screens are painted
+// from their room's tiles (tools/demogame/ScreenPainter.h); every screen carries the same
+// uniform probe blocks over that, so a test can compare what is drawn with the palette.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
