@@ -32,8 +32,9 @@ using dravmoor::Chunk;
 
 double meshBytes = 0;
 void CountAndApply(Chunk& chunk) {
-    meshBytes += double(chunk.mesh->vertexCount) * Chunk::vertexLayout.Stride() +
-                 double(chunk.mesh->indexCount) * sizeof(uint32_t);
+    if (chunk.HasMesh())  // a chunk of air may have no mesh object: nothing to count
+        meshBytes += double(chunk.GetMesh()->vertexCount) * Chunk::vertexLayout.Stride() +
+                     double(chunk.GetMesh()->indexCount) * sizeof(uint32_t);
     dravmoor::ApplyChunkMesh(chunk);
 }
 
