@@ -7,6 +7,7 @@
 //   HalfFull   a chunk and neighbours with a random half of the blocks stone
 #include <benchmark/benchmark.h>
 
+#include <mutex>
 #include <random>
 
 #include "apps/voxelgame/BlockRegistry.h"
@@ -49,11 +50,11 @@ Chunk* MakeWorld(Input input) {
 void Ours(benchmark::State& state) {
     Chunk* chunk = MakeWorld(Input(state.range(0)));
     for (auto _ : state) {
-        std::lock_guard<std::mutex> lock(chunk->dataMutex);
+        std::lock_guard<dravmoor::ChunkLock> lock(chunk->dataMutex);
         chunk->GenerateMesh(true);
-        benchmark::DoNotOptimize(chunk->mesh->indices.Get());
+        benchmark::DoNotOptimize(chunk->GetMesh()->indices.Get());
     }
-    state.counters["faces"] = double(chunk->mesh->indexCount / 6);
+    state.counters["faces"] = double(chunk->GetMesh()->indexCount / 6);
 }
 
 void Plain(benchmark::State& state) {

@@ -2,8 +2,8 @@
 // (19 x 9 x 19) are made and the 2023 inner ones generated and meshed on the workers, as the
 // game does at start. Reported (bytes, growth of VmRSS over a baseline taken before the world
 // is made, so the program's own memory is left out):
-//   rss_made       after the chunks are made, before generation: the chunk, mesh and region
-//                  objects, which the budgets below leave out
+//   rss_made       after the chunks are made, before generation: the chunk and region records,
+//                  which the budgets below leave out (a chunk makes its mesh on first use)
 //   rss_generated  after generation        budget_generated  64 KiB per chunk written to (the
 //                                                            generator writes stones only)
 //   rss_meshed     after meshing           budget_meshed     that plus the meshes' data
@@ -32,8 +32,9 @@ using dravmoor::Chunk;
 
 double meshBytes = 0;
 void CountAndApply(Chunk& chunk) {
-    meshBytes += double(chunk.mesh->vertexCount) * Chunk::vertexLayout.Stride() +
-                 double(chunk.mesh->indexCount) * sizeof(uint32_t);
+    if (chunk.HasMesh())  // a chunk of air may have no mesh object: nothing to count
+        meshBytes += double(chunk.GetMesh()->vertexCount) * Chunk::vertexLayout.Stride() +
+                     double(chunk.GetMesh()->indexCount) * sizeof(uint32_t);
     dravmoor::ApplyChunkMesh(chunk);
 }
 

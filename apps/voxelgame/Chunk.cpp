@@ -1,6 +1,7 @@
 #include "apps/voxelgame/Chunk.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "apps/voxelgame/ChunkPool.h"
 #include "core/Fatal.h"
@@ -65,8 +66,6 @@ Chunk::Chunk(uint32_t sizeX, uint32_t sizeY, uint32_t sizeZ, int32_t x, int32_t 
     fromPool = blocks != nullptr;
     if (!blocks) blocks = AllocateBlockArray(blockCount);
     coords = orv::Vector3Int(x, y, z);
-    mesh = new orv::Mesh();
-    mesh->SetKeepMeshData(false);
     const bool cube32 = sizeX == 32 && sizeY == 32 && sizeZ == 32;
     indexFunction = cube32 ? &IndexOf32 : &IndexOf;
     positionFunction = cube32 ? &PositionOf32 : &PositionOf;
@@ -79,6 +78,14 @@ Chunk::~Chunk() {
     else
         FreeBlockArray(blocks, blockCount);
     mesh = nullptr;
+}
+
+const orv::sptr<orv::Mesh*>& Chunk::GetMesh() {
+    if (!mesh) {
+        mesh = new orv::Mesh();
+        mesh->SetKeepMeshData(false);
+    }
+    return mesh;
 }
 
 uint32_t Chunk::IndexOf32(const Chunk&, uint32_t x, uint32_t y, uint32_t z) { return (z << 10) | (y << 5) | x; }
@@ -98,8 +105,8 @@ orv::Vector3Int Chunk::PositionOf(const Chunk& chunk, uint32_t index) {
 }
 
 void Chunk::Fill(uint16_t id) {
-    std::lock_guard<std::mutex> data(dataMutex);
-    std::lock_guard<std::mutex> border(borderMutex);
+    std::lock_guard<ChunkLock> data(dataMutex);
+    std::lock_guard<ChunkLock> border(borderMutex);
     if (id == 0) {
         ClearBlocks();
         return;

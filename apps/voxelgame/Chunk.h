@@ -1,15 +1,16 @@
 #pragma once
 // A chunk of the voxel world: sizeX x sizeY x sizeZ block ids (32^3 in the game), its two
-// locks and its mesh.
+// locks and its mesh. A world holds thousands of chunks, most of them air and never shown
+// with faces, so the record stays small: four-byte locks, and the mesh made on first use.
 //
 // Locks: dataMutex guards the block data as a whole (generation, meshing, Fill); borderMutex
 // guards the outer layers that meshers of neighbouring chunks copy. Order: a chunk's dataMutex
 // before its own borderMutex; a mesher holds its own dataMutex and one neighbour's borderMutex
 // at a time. No path takes a borderMutex and then a dataMutex.
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
+#include "apps/voxelgame/ChunkLock.h"
 #include "core/Sptr.h"
 #include "core/Vector2.h"
 #include "core/Vector3.h"
@@ -61,8 +62,8 @@ public:
     static void BuildMeshParts(int32_t poolSlots);
 
     /// Blocks from a pool slot when the chunk fits one (at most 32768 blocks) and a slot is
-    /// free, else from an array of its own; an empty mesh that drops its CPU data once applied;
-    /// all air when `fill`. Main thread (the pool takes no lock).
+    /// free, else from an array of its own; all air when `fill`. The mesh is made by the first
+    /// GetMesh. Main thread (the pool takes no lock).
     Chunk(uint32_t sizeX, uint32_t sizeY, uint32_t sizeZ, int32_t x, int32_t y, int32_t z, bool fill);
     /// Gives the block array back and releases the mesh handle. Main thread.
     ~Chunk();
@@ -117,9 +118,16 @@ public:
     /// skip reading it, since reading untouched memory may make it resident too. Guarded like
     /// the blocks.
     bool pristine = false;
-    std::mutex dataMutex;
-    std::mutex borderMutex;
-    orv::sptr<orv::Mesh*> mesh;                ///< shared with the slot's renderer
+    ChunkLock dataMutex;
+    ChunkLock borderMutex;
+
+    /// The chunk's mesh, shared with the slot's renderer: made on the first call (empty, its CPU
+    /// data dropped once applied). Main thread, or the thread meshing the chunk under its
+    /// dataMutex; never both at once.
+    const orv::sptr<orv::Mesh*>& GetMesh();
+    /// Whether GetMesh has made the mesh. A chunk without one has an empty mesh in effect:
+    /// nothing to upload or draw.
+    bool HasMesh() const { return static_cast<bool>(mesh); }
 
     /// Writes `part`'s four vertices at `vertices + firstVertex`, moved by `position`.
     static void AppendFaceVertices(const MeshPart& part, Vertex* vertices, uint32_t firstVertex,
@@ -128,6 +136,8 @@ public:
     static void AppendFaceIndices(const MeshPart& part, uint32_t* indices, uint32_t firstIndex, uint32_t baseVertex);
 
 private:
+    orv::sptr<orv::Mesh*> mesh;  ///< empty until GetMesh
+
     /// Copies the facing layer of every neighbour (cells of id 0 without neighbours) into
     /// `border`, 6 x 1024 ids in direction order.
     void CopyBorderLayers(uint16_t* border, bool withNeighbours) const;

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "apps/voxelgame/BlockRegistry.h"
 #include "apps/voxelgame/Chunk.h"
@@ -238,7 +239,7 @@ void Chunk::CopyBorderLayers(uint16_t* border, bool withNeighbours) const {
         const Side& side = kSides[d];
         Chunk* neighbour = GetChunk(coords.x + side.offset.x, coords.y + side.offset.y, coords.z + side.offset.z);
         uint16_t* layer = border + d * kLayer;
-        std::lock_guard<std::mutex> lock(neighbour->borderMutex);
+        std::lock_guard<ChunkLock> lock(neighbour->borderMutex);
         if (neighbour->pristine) {
             std::fill(layer, layer + kLayer, uint16_t(0));
             continue;
@@ -251,11 +252,11 @@ void Chunk::CopyBorderLayers(uint16_t* border, bool withNeighbours) const {
 void Chunk::GenerateMesh(bool withNeighbours) {
     if (sizeX != kSide || sizeY != kSide || sizeZ != kSide) {
         LogError("Chunk mesh generator only meshes chunks of 32 x 32 x 32 blocks.");
-        mesh->Clear();
+        GetMesh()->Clear();
         return;
     }
     if (pristine) {  // all air: no face, and its untouched pages stay unread
-        mesh->Clear();
+        if (mesh) mesh->Clear();  // a chunk without a mesh object is empty already
         return;
     }
     uint16_t border[6 * kLayer];
@@ -271,8 +272,11 @@ void Chunk::GenerateMesh(bool withNeighbours) {
                 for (uint32_t mask : faces.dir) faceCount += uint32_t(__builtin_popcount(mask));
         }
 
-    mesh->Clear();
-    if (faceCount == 0) return;
+    if (faceCount == 0) {  // no face: a chunk without a mesh object is empty already
+        if (mesh) mesh->Clear();
+        return;
+    }
+    GetMesh()->Clear();
 
     const uint32_t vertexCount = faceCount * MeshPart::VertexCount();
     const uint32_t indexCount = faceCount * MeshPart::IndexCount();

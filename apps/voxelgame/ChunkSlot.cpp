@@ -55,7 +55,7 @@ void ChunkSlot::AttachChunk(Chunk* newChunk) {
     }
     newChunk->slot = this;
     chunk = newChunk;
-    renderCalls.showMesh(*this, newChunk->mesh);
+    renderCalls.showMesh(*this, newChunk->GetMesh());
 }
 
 void ChunkSlot::Reset() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 #include "core/Log.h"
 #include "core/System.h"
@@ -18,8 +19,8 @@ ChunkMeshUpload uploadChunkMesh = &ApplyChunkMesh;
 
 Chunk* WorldGen::GenerateChunk(const TASK_generateContainer& record) {
     Chunk& chunk = *record.chunk;
-    std::lock_guard<std::mutex> data(chunk.dataMutex);
-    std::lock_guard<std::mutex> border(chunk.borderMutex);
+    std::lock_guard<ChunkLock> data(chunk.dataMutex);
+    std::lock_guard<ChunkLock> border(chunk.borderMutex);
     if (chunk.sizeX != 32 || chunk.sizeY != 32 || chunk.sizeZ != 32) {
         LogError("Tried to generate a chunk that does not conform to default chunk dimensions");
         return &chunk;
@@ -39,15 +40,20 @@ Chunk* WorldGen::GenerateChunk(const TASK_generateContainer& record) {
 void* RunTask(WorldGen::TASK_generateContainer& record) { return WorldGen::GenerateChunk(record); }
 
 void* RunTask(Chunk::TaskContainer_GenerateChunkMesh& record) {
-    std::lock_guard<std::mutex> data(record.chunk->dataMutex);
+    std::lock_guard<ChunkLock> data(record.chunk->dataMutex);
     record.chunk->GenerateMesh(true);
     return record.chunk;
 }
 
 // A chunk of air (or one whose blocks hide every face) has no vertices, so no bounds to compute:
 // asking for them on a mesh that keeps no data logs an error, one per empty chunk (most of the
-// world), and off the registered main thread each such line pauses the caller 10 ms.
-void ApplyChunkMesh(Chunk& chunk) { chunk.mesh->Apply(chunk.mesh->vertexCount > 0); }
+// world), and off the registered main thread each such line pauses the caller 10 ms. A chunk
+// whose mesh was never made (air, shown by no slot) has nothing to upload.
+void ApplyChunkMesh(Chunk& chunk) {
+    if (!chunk.HasMesh()) return;
+    const orv::sptr<orv::Mesh*>& mesh = chunk.GetMesh();
+    mesh->Apply(mesh->vertexCount > 0);
+}
 
 void InitMeshTaskBudget() { meshTaskBudget = std::max(orv::System::GetProcessorCount() - 1, 4); }
 

@@ -30,8 +30,8 @@ TEST_F(ChunkMesherTest, OneStoneGivesSixFacesInDirectionOrder) {
               (std::vector<uint32_t>{2, 1, 0, 2, 3, 1}));
     EXPECT_EQ(std::vector<uint32_t>(mesh.indices.begin() + 6, mesh.indices.begin() + 12),
               (std::vector<uint32_t>{4, 5, 6, 5, 7, 6}));
-    EXPECT_EQ(chunk->mesh->stride, 24);
-    EXPECT_EQ(*chunk->mesh->structure, Chunk::vertexLayout);
+    EXPECT_EQ(chunk->GetMesh()->stride, 24);
+    EXPECT_EQ(*chunk->GetMesh()->structure, Chunk::vertexLayout);
 }
 
 TEST_F(ChunkMesherTest, TwoStonesSideBySideHideTheirSharedFaces) {
@@ -80,10 +80,10 @@ TEST_F(ChunkMesherTest, AirAndIdsPastTheTableGiveAnEmptyMeshWithoutArrays) {
         Chunk* chunk = GetChunk(0, 0, 0);
         chunk->SetBlock(5, 5, 5, c.id);
         chunk->GenerateMesh(true);
-        EXPECT_TRUE(chunk->mesh->IsEmpty());
-        EXPECT_FALSE(chunk->mesh->vertices);
-        EXPECT_FALSE(chunk->mesh->indices);
-        EXPECT_EQ(chunk->mesh->vertexCount, 0u);
+        EXPECT_TRUE(chunk->GetMesh()->IsEmpty());
+        EXPECT_FALSE(chunk->GetMesh()->vertices);
+        EXPECT_FALSE(chunk->GetMesh()->indices);
+        EXPECT_EQ(chunk->GetMesh()->vertexCount, 0u);
         EXPECT_EQ(CountErrors("Requested block out of range! returning air instead."), c.errors);
     }
 }
@@ -139,7 +139,7 @@ TEST_F(ChunkMesherTest, OtherSizesAreRefusedWithAnEmptyMesh) {
     Chunk chunk(16, 8, 4, 0, 0, 0, true);
     chunk.Fill(1);
     chunk.GenerateMesh(false);
-    EXPECT_TRUE(chunk.mesh->IsEmpty());
+    EXPECT_TRUE(chunk.GetMesh()->IsEmpty());
     EXPECT_EQ(CountErrors("Chunk mesh generator only meshes chunks of 32 x 32 x 32 blocks."), 1u);
 }
 

@@ -42,7 +42,7 @@ TEST_F(ChunkSlotTest, TheGridHasInnerSlotsGeneratedAndBorderSlotsLeftAir) {
     for (const ChunkSlot* slot : slotList) {
         ASSERT_NE(slot->chunk, nullptr);
         EXPECT_EQ(slot->chunk->slot, slot);
-        EXPECT_EQ(shown[slot], slot->chunk->mesh.Get());
+        EXPECT_EQ(shown[slot], slot->chunk->GetMesh().Get());
         EXPECT_EQ(slot->chunk->needsGeneration, slot->IsBorder());
         border += slot->IsBorder();
     }
@@ -76,7 +76,7 @@ TEST_F(ChunkSlotTest, AChunkMovesToTheSlotThatAttachesIt) {
     EXPECT_EQ(shown[&first], nullptr);
     EXPECT_EQ(second.chunk, a);
     EXPECT_EQ(a->slot, &second);
-    EXPECT_EQ(shown[&second], a->mesh.Get());
+    EXPECT_EQ(shown[&second], a->GetMesh().Get());
 
     // b moves from the third slot to the second: the third slot is emptied, and the second
     // slot's old chunk a, which pointed back to it, is unlinked.

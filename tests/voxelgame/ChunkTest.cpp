@@ -20,8 +20,10 @@ TEST_F(ChunkTest, GetChunkFilesNegativeCoordinatesInTheRegionBelowAndReturnsTheS
     EXPECT_EQ(regions[0]->chunks[7 * 64 + 0 * 8 + 0], chunk);
     EXPECT_EQ(chunk->coords, orv::Vector3Int(-1, 0, 8));
     EXPECT_TRUE(chunk->needsGeneration);
-    EXPECT_TRUE(chunk->mesh->IsEmpty());
-    EXPECT_FALSE(chunk->mesh->KeepsMeshData());
+    EXPECT_FALSE(chunk->HasMesh());  // made on first use: most chunks are air and never meshed
+    EXPECT_TRUE(chunk->GetMesh()->IsEmpty());
+    EXPECT_FALSE(chunk->GetMesh()->KeepsMeshData());
+    EXPECT_EQ(chunk->GetMesh().Get(), chunk->GetMesh().Get());
     EXPECT_EQ(GetChunk(-1, 0, 8), chunk);
     EXPECT_EQ(regions.size(), 1u);
 }

@@ -4,6 +4,7 @@
 #include <vulkan/vulkan.h>
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "apps/voxelgame/BlockRegistry.h"
@@ -36,10 +37,10 @@ TEST_F(ChunkUploadGpuTest, AMeshedChunkUploadsItsVerticesAndIndices) {
     Chunk* chunk = dravmoor::GetChunk(0, 0, 0);
     dravmoor::WorldGen::GenerateChunk({chunk});
     {
-        std::lock_guard<std::mutex> lock(chunk->dataMutex);
+        std::lock_guard<dravmoor::ChunkLock> lock(chunk->dataMutex);
         chunk->GenerateMesh(true);
     }
-    orv::Mesh& mesh = *chunk->mesh.Get();
+    orv::Mesh& mesh = *chunk->GetMesh().Get();
     const std::vector<uint8_t> vertices(mesh.vertices.Get(), mesh.vertices.Get() + mesh.vertexCount * 24);
     const auto* indexBytes = reinterpret_cast<const uint8_t*>(mesh.indices.Get());
     const std::vector<uint8_t> indices(indexBytes, indexBytes + mesh.indexCount * 4);

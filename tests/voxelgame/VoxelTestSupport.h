@@ -27,8 +27,8 @@ inline bool operator==(const MeshData& a, const MeshData& b) {
 }
 
 /// The CPU arrays of `chunk`'s mesh before it is applied.
-inline MeshData MeshDataOf(const Chunk& chunk) {
-    const orv::Mesh& mesh = *chunk.mesh.Get();
+inline MeshData MeshDataOf(Chunk& chunk) {
+    const orv::Mesh& mesh = *chunk.GetMesh().Get();
     MeshData data;
     const auto* vertices = reinterpret_cast<const Chunk::Vertex*>(mesh.vertices.Get());
     if (vertices) data.vertices.assign(vertices, vertices + mesh.vertexCount);

@@ -137,10 +137,10 @@ TEST_F(WorldGenTest, AScheduledChunkIsMeshedWithItsNeighbours) {
     meshQueue = {chunk};
     uploadChunkMesh = &ApplyChunkMesh;  // the fake buffers stand in for the device
     ScheduleMeshing();
-    EXPECT_EQ(chunk->mesh->uploadedVertexCount, 256u * 24);
-    EXPECT_EQ(chunk->mesh->uploadedIndexCount, 256u * 36);
-    EXPECT_FALSE(chunk->mesh->IsEmpty());
-    EXPECT_FALSE(chunk->mesh->vertices);  // the CPU copy is dropped once uploaded
+    EXPECT_EQ(chunk->GetMesh()->uploadedVertexCount, 256u * 24);
+    EXPECT_EQ(chunk->GetMesh()->uploadedIndexCount, 256u * 36);
+    EXPECT_FALSE(chunk->GetMesh()->IsEmpty());
+    EXPECT_FALSE(chunk->GetMesh()->vertices);  // the CPU copy is dropped once uploaded
 }
 
 // Most of the world is air: its chunks are uploaded empty, quietly (no bounds error per chunk),
@@ -148,15 +148,16 @@ TEST_F(WorldGenTest, AScheduledChunkIsMeshedWithItsNeighbours) {
 TEST_F(WorldGenTest, AnEmptyChunkIsUploadedWithoutAnError) {
     Chunk* air = GetChunk(0, 1, 0);
     Chunk* ground = GetChunk(0, 0, 0);
+    air->GetMesh();  // made, as a slot showing the chunk makes it
     WorldGen::GenerateChunk({air});
     WorldGen::GenerateChunk({ground});
     meshQueue = {air, ground};
     uploadChunkMesh = &ApplyChunkMesh;
     ScheduleMeshing();
-    EXPECT_TRUE(air->mesh->IsEmpty());
-    EXPECT_EQ(air->mesh->uploadedVertexCount, 0u);
-    EXPECT_FALSE(ground->mesh->IsEmpty());
-    EXPECT_GT(ground->mesh->GetBounds().size.x, 30.0f);  // stones on odd x from 1 to 31
+    EXPECT_TRUE(air->GetMesh()->IsEmpty());
+    EXPECT_EQ(air->GetMesh()->uploadedVertexCount, 0u);
+    EXPECT_FALSE(ground->GetMesh()->IsEmpty());
+    EXPECT_GT(ground->GetMesh()->GetBounds().size.x, 30.0f);  // stones on odd x from 1 to 31
     EXPECT_EQ(orv::Debug::CopyErrorHistory().Count(), 0u);
 }
 

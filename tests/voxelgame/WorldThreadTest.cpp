@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <tuple>
 
@@ -91,6 +92,32 @@ TEST_F(WorldThreadTest, WorkersBuildTheSameMeshesAsOneThread) {
         ASSERT_EQ(meshed.size(), expected.size());
         for (const auto& [coords, mesh] : expected) EXPECT_TRUE(meshed[coords] == mesh);
     }
+}
+
+// The chunk lock under contention: increments of a plain counter are neither lost nor racy, and
+// try_lock fails while another thread holds the lock.
+TEST(ChunkLockTest, ExcludesOtherThreads) {
+    ChunkLock lock;
+    int counter = 0;
+    constexpr int kThreads = 4, kRounds = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                std::lock_guard<ChunkLock> hold(lock);
+                ++counter;
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(counter, kThreads * kRounds);
+
+    lock.lock();
+    bool taken = true;
+    std::thread([&] { taken = lock.try_lock(); }).join();
+    EXPECT_FALSE(taken);
+    lock.unlock();
+    EXPECT_TRUE(lock.try_lock());
+    lock.unlock();
 }
 
 }  // namespace
