@@ -213,8 +213,10 @@ void StartScenario() {
         Check(SceneObjectCount() == objectsWithoutGolf + 22, "and no more objects than those: " +
                                                                  std::to_string(SceneObjectCount() - objectsWithoutGolf));
         Check(Graphics::pipelineRegistry.count("pearl") == 1, "the pearl pipeline is registered");
-        // Entrance pairs: the straight shortcut (10, 60)-(20, 60) and the bent one (30, 60)-(36, 65).
-        Check(game.pairs.size() == 4, "four shortcut pairs: " + std::to_string(game.pairs.size()));
+        // One pair at each end of the five shortcuts that join two entrances: below, the straight
+        // (10, 60)-(20, 60) and the bent (30, 60)-(36, 65); above, the three through the ledges
+        // and the column.
+        Check(game.pairs.size() == 10, "ten shortcut pairs: " + std::to_string(game.pairs.size()));
         for (const rain::Golf::ShortcutPair& pair : game.pairs)
             Check(pair.partner && pair.partner->partner == &pair, "the pair at " + Text(pair.position) + " has its partner");
         Check(rain::RoomMaterial(viewer)->GetPushConstantVector2("golf_ballQuadPos") == orv::Vector2(-999, -999),
@@ -269,15 +271,15 @@ void ShotScenario() {
         rain::Rain& viewer = Viewer();
         viewer.room->geometry.waterLevel = 24;  // the surface at row 55.5, over the floor
         viewer.SetScreen(2);
-        PointAt({50.0f, 50.0f});
+        PointAt({57.0f, 50.0f});  // open up to the ceiling: the planks above lie left of it
         input.heldButtons.insert(1);
     });
-    WaitFor("the ball is held at (50, 50)", 30, [] { return Near(Game().ball.position, {50.0f, 50.0f}, 0.1f); });
+    WaitFor("the ball is held at (57, 50)", 30, [] { return Near(Game().ball.position, {57.0f, 50.0f}, 0.1f); });
     Do([] { input.heldButtons.erase(1); });
     WaitFor("the dropped ball comes to rest on the floor", 300, [] { return Game().ball.atRest; });
     Do([] {
         const rain::Golf& game = Game();
-        Check(std::abs(game.ball.position.y - 59.25f) < 0.1f && std::abs(game.ball.position.x - 50.0f) < 0.5f,
+        Check(std::abs(game.ball.position.y - 59.25f) < 0.1f && std::abs(game.ball.position.x - 57.0f) < 0.5f,
               "at rest on the floor: " + Text(game.ball.position));
         Check(game.ball.inWater, "under the raised water");
         bool allClear = true;
@@ -294,7 +296,7 @@ void ShotScenario() {
         Check(Near(quad, {uv.x, 1.0f - uv.y}, 0.02f), "the room shader gets the ball's place " + Text(quad));
         // Still water, so the shot's splash is all that moves it.
         Viewer().water->SetPointCount(Viewer().water->pointCount);
-        PointAt({50.0f, 66.75f});  // 7.5 tiles below: the longest shot, straight up
+        PointAt({57.0f, 66.75f});  // 7.5 tiles below: the longest shot, straight up
         input.heldButtons.insert(0);
     });
     WaitFor("the aim line shows while the left button is held", 30, [] {
