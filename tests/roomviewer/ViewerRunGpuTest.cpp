@@ -596,6 +596,20 @@ void ButtonsScenario() {
         Check(rain::app->controls.paletteInput->text == std::to_string(rain::paletteRegistry.numbers.back()),
               "the palette box shows the last palette's number");
     });
+    // Palette 1 provided twice (a mod overriding it): "next" passes both copies.
+    tap("panel2",
+        [] {
+            std::vector<int32_t>& numbers = rain::paletteRegistry.numbers;
+            numbers.insert(numbers.begin() + rain::paletteRegistry.PositionOf(1), 1);
+            rain::app->paletteIndex = rain::paletteRegistry.PositionOf(1);
+        },
+        [] { Check(rain::app->paletteIndex == rain::paletteRegistry.PositionOf(1) + 1, "next reaches the second copy"); });
+    tap("panel2", [] {}, [] {
+        Check(rain::paletteRegistry.NumberAt(rain::app->paletteIndex) == 2 && rain::app->controls.paletteInput->text == "2",
+              "and then the palette after it");
+        std::vector<int32_t>& numbers = rain::paletteRegistry.numbers;
+        numbers.erase(numbers.begin() + rain::paletteRegistry.PositionOf(1));
+    });
 
     // A dragged fade slider blocks the step buttons and their counting.
     steps.push_back([] {
@@ -779,7 +793,7 @@ TEST_F(IconsGpuTest, IconsLandOnTheirTilesPassagesFlashAndWaterShows) {
 
 TEST_F(ViewerButtonGpuTest, StepsRepeatWrapAndYieldToSlidersTogglesShowAurasOpenFileOpensARoom) {
     const orv::test::ChildResult result = Run("buttons", 1200, 500);
-    ExpectChecksPassed(result, 32);
+    ExpectChecksPassed(result, 34);
 }
 
 }  // namespace
