@@ -92,6 +92,9 @@ void Check(bool ok, const std::string& what) {
 std::string scenario;
 fs::path demoFolder;
 int frames = 0;
+// Every frame of the scenario takes this long (seconds), set as the engine's delta time at the
+// start of the frame; 0 keeps the measured time.
+double frameTime = 0.0;
 // Scenario steps, one per frame from the third on (the first frames settle the swapchain).
 std::vector<std::function<void()>> steps;
 std::vector<std::string> childArguments;
@@ -384,6 +387,9 @@ std::vector<const rain::ShortcutNode*> PassagesFrom(int x, int y) {
 size_t SceneObjectCount() { return Orv::GetActiveScene()->objects3D.size(); }
 
 void IconsScenario() {
+    // A passage's flash fades in half a second of frame time: on a loaded machine one measured
+    // frame can outlast it, so the frames are given a steady 60 per second.
+    frameTime = 1.0 / 60;
     static orv::test::ScriptedInputSource input;
     static std::vector<uint8_t> iconsOn;
     static bool flashed = false;
@@ -483,9 +489,6 @@ void IconsScenario() {
 }
 
 // ---- The panel's buttons -------------------------------------------------------------------
-
-// Every frame of the buttons scenario takes this long (seconds); 0 keeps the measured time.
-double frameTime = 0.0;
 
 orv::sptr<orv::Object2D*> Element(const std::string& name) { return rain::app->ui->GetElement(name); }
 
