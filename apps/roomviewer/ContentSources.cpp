@@ -130,6 +130,14 @@ int32_t PaletteRegistry::NumberAt(int32_t position) const {
     return numbers[size_t(position)];
 }
 
+int32_t PaletteRegistry::StepPosition(int32_t position, int32_t step) const {
+    const auto count = int64_t(numbers.size());
+    if (count == 0) return position;
+    int64_t at = position;
+    if (at < 0 || at >= count) at = std::max(PositionOf(0), 0);
+    return int32_t(((at + step) % count + count) % count);
+}
+
 bool ParseModInfo(std::string_view text, std::string& id, std::string& name) {
     bool haveId = false;
     bool haveName = false;

@@ -45,6 +45,10 @@ struct PaletteRegistry {
     /// The number at `position` of `numbers`. A position outside the list (a stale index, or a
     /// palette number left where a position belongs) means palette 0's position, so 0.
     int32_t NumberAt(int32_t position) const;
+    /// The position `step` (+1 or -1) entries on from `position`, wrapping at both ends. A
+    /// position outside the list starts from what NumberAt shows for it, palette 0 (or the first
+    /// entry when 0 is not registered). With an empty list `position` comes back unchanged.
+    int32_t StepPosition(int32_t position, int32_t step) const;
 };
 
 /// The base game first, then each accepted mod in name order.

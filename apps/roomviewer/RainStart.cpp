@@ -7,6 +7,7 @@
 #include "apps/roomviewer/ShortcutNode.h"
 #include "apps/roomviewer/TexAtlas.h"
 #include "apps/roomviewer/TextInput.h"
+#include "apps/roomviewer/ViewerButton.h"
 #include "apps/roomviewer/Viewer.h"
 #include "apps/roomviewer/ViewerPipeline.h"
 #include "apps/roomviewer/Water.h"
@@ -112,6 +113,15 @@ void MakeUi(Rain& viewer) {
     Orv::BindCanvas(viewer.uiCanvas);
     viewer.ui = new orv::UI();
     viewer.ui->LoadFromString(orv::Resources::LoadText("ui.txt"), {});
+}
+
+/// Position of "toggleNeuron" in buttonElements: made after the labels, the others before.
+constexpr size_t kToggleNeuron = 10;
+static_assert(buttonElements[kToggleNeuron].id == Button::ToggleNeuron);
+
+/// The panel's buttons [first, last) of buttonElements, in their order.
+void MakeButtons(Rain& viewer, size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) MakeButton(*viewer.ui, buttonElements[i]);
 }
 
 orv::sptr<orv::FontRenderer*> LabelOf(Rain& viewer, const std::string& element) {
@@ -220,7 +230,9 @@ void Rain::Start() {
     MakeRoomPlane(*this);                                            // 6, 7
     MakeIcons(*this);                                                // 8, 9
     MakeUi(*this);                                                   // 10, 11
+    MakeButtons(*this, 0, kToggleNeuron);                            // 12
     FindLabels(*this);                                               // 13
+    MakeButtons(*this, kToggleNeuron, kToggleNeuron + 1);            // 14
     MakeNumberBoxes(*this);                                          // 15
     MakeFilterPass(*this);                                           // 16
     MakePanIcon(*this);                                              // 17
@@ -230,10 +242,6 @@ void Rain::Start() {
     LoadNoiseTexture(*this);                                         // 21
     OpenFirstRoom(*this, options);                                   // 22
     ApplyPaletteOptions(*this, options);                             // 23
-    // ---- Still to come ----------------------------------------------------------------------
-    // Steps of later issues; wiring one: put its call in its place above.
-    // 12  buttons panel1 .. toggleFilter (rain::Button, InitButton)    Room viewer IV (buttons)
-    // 14  button toggleNeuron                                          Room viewer IV (buttons)
 }
 
 void Rain::Shutdown() {

@@ -25,31 +25,7 @@ void Button::InitButton() {
 }
 
 bool Button::RepeatTimer(bool held) {
-    Repeater& r = repeater;
-    if (!held) {
-        r.heldTime = 0.0f;
-        r.repeating = false;
-        return false;
-    }
-    const double d = Orv::GetDeltaTime();
-    const auto fire = [&] {
-        r.heldTime = float(r.heldTime + d);
-        return true;
-    };
-    if (r.heldTime == 0.0f) return fire();
-    if (r.owner && r.owner->repeatEnabled) {
-        if (!r.repeating && r.heldTime >= r.repeatDelay) {
-            r.heldTime = 0.0f;
-            r.repeating = true;
-            return fire();
-        }
-        if (r.repeating && r.heldTime >= r.repeatInterval) {
-            r.heldTime = 0.0f;
-            return fire();
-        }
-    }
-    r.heldTime = float(r.heldTime + d);
-    return false;
+    return repeater.Step(held, repeater.owner && repeater.owner->repeatEnabled, Orv::GetDeltaTime());
 }
 
 void Button::OnStart() { repeater.owner = this; }

@@ -10,6 +10,7 @@
 // Threads: main thread only.
 #include <functional>
 
+#include "apps/shared/HoldRepeater.h"
 #include "core/BehaviorScript.h"
 #include "core/Sptr.h"
 
@@ -22,12 +23,8 @@ namespace tq {
 class Button : public orv::BehaviorScript {
 public:
     /// The press-and-hold repeater.
-    struct Repeater {
-        float repeatInterval = 0.1f;  ///< seconds between repeats
-        float repeatDelay = 0.5f;     ///< seconds of holding before repeating starts
-        bool repeating = false;
-        float heldTime = 0.0f;        ///< seconds counted since the last firing
-        Button* owner = nullptr;      ///< whose repeatEnabled gates the repeats
+    struct Repeater : appui::HoldRepeater {
+        Button* owner = nullptr;  ///< whose repeatEnabled gates the repeats
     };
 
     /// Installs the owner's listener callbacks (held inside: fire; released inside or pointer

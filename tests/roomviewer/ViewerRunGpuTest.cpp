@@ -12,10 +12,15 @@
 //  - IconsGpuTest: F1 and F2 through a scripted input source; tile icons on their tiles,
 //    passages resting at the path colour and flashing when the pointer reaches an entrance,
 //    the water surface where the block puts it, no sprite left by an unload and reload.
+//  - ViewerButtonGpuTest: the panel's buttons through a scripted pointer at a constant frame
+//    time of 0.25 s: the hold repeater's firing frames, leaving and coming back, wrapping of
+//    palettes and effect colours, a dragged slider blocking the steps, the toggles and their
+//    auras, "openFile" through a dialog provider, and the repeater without a room.
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <iterator>
 #include <cmath>
@@ -36,27 +41,33 @@
 #include "apps/roomviewer/Sprite.h"
 #include "apps/roomviewer/TextInput.h"
 #include "apps/roomviewer/Viewer.h"
+#include "apps/roomviewer/ViewerButton.h"
 #include "apps/roomviewer/Water.h"
 #include "apps/roomviewer/rwdata/Room.h"
+#include "core/Config.h"
 #include "core/EngineState.h"
 #include "core/image/Png.h"
 #include "core/image/RawImage.h"
+#include "core/platform/FileDialog.h"
 #include "gpu/Swapchain.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/Window.h"
 #include "gpu/WindowList.h"
 #include "gpu/WindowReadback.h"
 #include "render/Material.h"
+#include "render/Renderer2D.h"
 #include "render/Renderer3D.h"
 #include "render/Texture.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineMain.h"
+#include "runtime/FramePacing.h"
 #include "scene/Camera.h"
 #include "scene/Canvas.h"
 #include "scene/Object3D.h"
 #include "scene/Scene.h"
 #include "scene/Object2D.h"
 #include "scene/Transform2D.h"
+#include "ui/UI.h"
 #include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/roomviewer/RoomColorOracle.h"
@@ -82,6 +93,9 @@ void Check(bool ok, const std::string& what) {
 std::string scenario;
 fs::path demoFolder;
 int frames = 0;
+// Every frame of the scenario takes this long (seconds), set as the engine's delta time at the
+// start of the frame; 0 keeps the measured time.
+double frameTime = 0.0;
 // Scenario steps, one per frame from the third on (the first frames settle the swapchain).
 std::vector<std::function<void()>> steps;
 std::vector<std::string> childArguments;
@@ -374,6 +388,9 @@ std::vector<const rain::ShortcutNode*> PassagesFrom(int x, int y) {
 size_t SceneObjectCount() { return Orv::GetActiveScene()->objects3D.size(); }
 
 void IconsScenario() {
+    // A passage's flash fades in half a second of frame time: on a loaded machine one measured
+    // frame can outlast it, so the frames are given a steady 60 per second.
+    frameTime = 1.0 / 60;
     static orv::test::ScriptedInputSource input;
     static std::vector<uint8_t> iconsOn;
     static bool flashed = false;
@@ -449,15 +466,9 @@ void IconsScenario() {
     for (int i = 0; i < 30; ++i) {
         steps.push_back([] {
             rain::Rain& viewer = *rain::app;
-            // A flash fades within half a second, so a frame slower than that (a loaded
-            // machine) may never show one: a pulse armed on the passages counts too (the
-            // pulse's timing and colours are ShortcutPulseTest's).
-            for (const rain::ShortcutNode* node : PassagesFrom(60, 60)) {
-                const bool armed = std::any_of(std::begin(node->pulseTimers), std::end(node->pulseTimers),
-                                               [](float timer) { return timer > 0.0f; });
-                if (armed || !SameColor(MaterialOfSprite(node->sprite)->GetPushConstantColor("color1"), viewer.pathColor, 0.05f))
+            for (const rain::ShortcutNode* node : PassagesFrom(60, 60))
+                if (!SameColor(MaterialOfSprite(node->sprite)->GetPushConstantColor("color1"), viewer.pathColor, 0.05f))
                     flashed = true;
-            }
         });
     }
     steps.push_back([] {
@@ -478,7 +489,204 @@ void IconsScenario() {
     });
 }
 
+// ---- The panel's buttons -------------------------------------------------------------------
+
+orv::sptr<orv::Object2D*> Element(const std::string& name) { return rain::app->ui->GetElement(name); }
+
+orv::sptr<rain::Button*> ButtonOf(const std::string& name) { return Element(name)->GetComponent<rain::Button>(0); }
+
+// The cursor (window coordinates, top-left origin) at the centre of `object`.
+orv::Vector2 CentreOf(orv::Object2D& object) {
+    const orv::Vector2 ndc = object.GetTransform2D().GetNormalizedPosition();
+    const orv::Vector2 size = Graphics::mainWindow->size;
+    return {(ndc.x + 1.0f) / 2.0f * size.x, (1.0f - ndc.y) / 2.0f * size.y};
+}
+
+bool AuraShown(const std::string& button) {
+    const orv::Renderer2D* renderer = orv::Renderer2D::FirstOf(*Element(button + "_aura").Get());
+    return renderer != nullptr && renderer->orv::IRenderable::enabled != 0;
+}
+
+void ButtonsScenario() {
+    static orv::test::ScriptedInputSource input;
+    static std::vector<int32_t> values;  // effect colour A after each frame of a hold
+    static int32_t before = 0;
+    static float heldBefore = 0.0f;
+    static Platform::DialogRequest asked;
+    frameTime = 0.25;
+    const auto aim = [](const std::string& name) { input.cursor = CentreOf(*Element(name).Get()); };
+    const auto away = [] { input.cursor = orv::Vector2(Graphics::mainWindow->size.x / 2, Graphics::mainWindow->size.y / 2); };
+    const auto press = [] { input.heldButtons.insert(GLFW_MOUSE_BUTTON_LEFT); };
+    const auto release = [] { input.heldButtons.erase(GLFW_MOUSE_BUTTON_LEFT); };
+    // A press of one frame on `name` after `setup`; `check` two frames later, when it has acted.
+    const auto tap = [&](const std::string& name, std::function<void()> setup, std::function<void()> check) {
+        steps.push_back([=] {
+            setup();
+            aim(name);
+            press();
+        });
+        steps.push_back(release);
+        steps.push_back(check);
+    };
+    const auto effectA = [] { return rain::app->room->settings.effectColorA; };
+
+    steps.push_back([] {
+        Input::SetSource(&input);
+        rain::app->room->settings.effectColorA = 0;
+    });
+    // Held on "effectA_right": colour A after hold frames 0 (before) to 5.
+    steps.push_back([=] {
+        aim("effectA_right");
+        press();
+    });
+    for (int frame = 0; frame <= 5; ++frame) steps.push_back([=] { values.push_back(effectA()); });
+    steps.push_back([=] {
+        std::string fired;
+        for (size_t i = 1; i < values.size(); ++i)
+            if (values[i] != values[i - 1]) fired += std::to_string(i) + " ";
+        Check(fired == "1 3 4 5 ", "a held step button fires on hold frames 1 3 4 5: " + fired);
+        Check(rain::app->controls.effectAInput->text == std::to_string(effectA()), "and the effect box shows the colour");
+        away();  // still held, off the element
+    });
+    // Input set in a step reaches the listeners in the next frame, after that frame's step.
+    steps.push_back([] {});
+    steps.push_back([=] {
+        const orv::sptr<rain::Button*> button = ButtonOf("effectA_right");
+        Check(button->repeater.heldTime == 0.0f && !button->repeater.repeating, "leaving the element resets the repeater");
+        before = effectA();
+        aim("effectA_right");
+    });
+    steps.push_back([] {});
+    steps.push_back([=] {
+        Check(effectA() == before + 1, "coming back while held fires at once");
+        release();
+    });
+
+    // Wrapping: effect colours 21 <-> 0, palette positions last <-> first.
+    struct Wrap {
+        const char* button;
+        std::function<void()> setup;
+        std::function<bool()> ok;
+        const char* what;
+    };
+    const auto last = [] { return int32_t(rain::paletteRegistry.numbers.size()) - 1; };
+    const std::vector<Wrap> wraps = {
+        {"effectA_right", [] { rain::app->room->settings.effectColorA = 21; },
+         [] { return rain::app->room->settings.effectColorA == 0; }, "effect A 21 + 1 is 0"},
+        {"effectA_left", [] {}, [] { return rain::app->room->settings.effectColorA == 21; }, "effect A 0 - 1 is 21"},
+        {"effectB_right", [] { rain::app->room->settings.effectColorB = 21; },
+         [] { return rain::app->room->settings.effectColorB == 0 && rain::app->controls.effectBInput->text == "0"; },
+         "effect B 21 + 1 is 0"},
+        {"effectB_left", [] {}, [] { return rain::app->room->settings.effectColorB == 21; }, "effect B 0 - 1 is 21"},
+        {"panel2", [=] { rain::app->paletteIndex = last(); }, [] { return rain::app->paletteIndex == 0; },
+         "the next palette after the last is the first"},
+        {"panel1", [] {}, [=] { return rain::app->paletteIndex == last(); }, "the palette before the first is the last"},
+        {"fadePalette_right", [=] { rain::app->fadePaletteIndex = last(); },
+         [] { return rain::app->fadePaletteIndex == 0 && rain::app->controls.fadePaletteInput->text == "0"; },
+         "the next fade palette after the last is the first"},
+        {"fadePalette_left", [] {}, [=] { return rain::app->fadePaletteIndex == last(); },
+         "the fade palette before the first is the last"},
+        // A fade palette number left where a position belongs steps from the palette shown, 0.
+        {"fadePalette_right", [] { rain::app->fadePaletteIndex = 50; },
+         [] { return rain::app->fadePaletteIndex == 1 && rain::app->controls.fadePaletteInput->text == "1"; },
+         "a stray fade position steps on from palette 0"},
+    };
+    for (const Wrap& w : wraps) {
+        tap(w.button, w.setup, [w] {
+            Check(w.ok(), std::string(w.what) + " (" + w.button + ")");
+        });
+    }
+    steps.push_back([] {
+        Check(rain::app->controls.paletteInput->text == std::to_string(rain::paletteRegistry.numbers.back()),
+              "the palette box shows the last palette's number");
+    });
+    // Palette 1 provided twice (a mod overriding it): "next" passes both copies.
+    tap("panel2",
+        [] {
+            std::vector<int32_t>& numbers = rain::paletteRegistry.numbers;
+            numbers.insert(numbers.begin() + rain::paletteRegistry.PositionOf(1), 1);
+            rain::app->paletteIndex = rain::paletteRegistry.PositionOf(1);
+        },
+        [] { Check(rain::app->paletteIndex == rain::paletteRegistry.PositionOf(1) + 1, "next reaches the second copy"); });
+    tap("panel2", [] {}, [] {
+        Check(rain::paletteRegistry.NumberAt(rain::app->paletteIndex) == 2 && rain::app->controls.paletteInput->text == "2",
+              "and then the palette after it");
+        std::vector<int32_t>& numbers = rain::paletteRegistry.numbers;
+        numbers.erase(numbers.begin() + rain::paletteRegistry.PositionOf(1));
+    });
+
+    // A dragged fade slider blocks the step buttons and their counting.
+    steps.push_back([] {
+        input.cursor = CentreOf(*rain::app->controls.sliders[0].slider->track.Get());
+        input.heldButtons.insert(GLFW_MOUSE_BUTTON_LEFT);
+    });
+    steps.push_back([=] {
+        Check(rain::app->activeSlider == rain::app->controls.sliders[0].slider, "pressing the track drags its slider");
+        ButtonOf("panel2")->repeater.heldTime = 0.3f;  // a count in progress, to be left alone
+        before = rain::app->paletteIndex;
+        aim("panel2");
+    });
+    for (int frame = 0; frame < 3; ++frame) steps.push_back([] {});
+    steps.push_back([=] {
+        Check(rain::app->paletteIndex == before, "holding panel2 while a slider is dragged keeps the palette");
+        Check(ButtonOf("panel2")->repeater.heldTime == 0.3f, "and leaves heldTime as it was");
+        release();
+    });
+    steps.push_back([] { Check(rain::app->activeSlider == nullptr, "the release ends the drag"); });
+
+    // The toggles and their auras.
+    steps.push_back([] { Check(!AuraShown("toggleFilter") && !AuraShown("toggleNeuron"), "both auras start hidden"); });
+    tap("toggleFilter", [] {}, [] { Check(rain::app->filterEnabled, "toggleFilter turns filter mode on"); });
+    steps.push_back([] { Check(AuraShown("toggleFilter") && ButtonOf("toggleFilter")->toggleState, "and shows its aura"); });
+    tap("toggleFilter", [] {}, [] { Check(!rain::app->filterEnabled, "pressed twice, filter mode is off"); });
+    steps.push_back([] { Check(!AuraShown("toggleFilter") && !ButtonOf("toggleFilter")->toggleState, "and its aura hidden"); });
+    tap("toggleNeuron", [] {}, [] { Check(rain::app->neuronEnabled, "toggleNeuron turns neuron mode on"); });
+    steps.push_back([] { Check(AuraShown("toggleNeuron") && !AuraShown("toggleFilter"), "and shows its own aura only"); });
+
+    // "openFile" asks the dialog for a room image and opens that room.
+    tap("openFile",
+        [] {
+            Platform::SetDialogProvider([](const Platform::DialogRequest& request) {
+                asked = request;
+                return (RoomsFolder().parent_path() / "CC-Rooms" / "CC_A15_2.png").string();
+            });
+        },
+        [] {
+            Platform::SetDialogProvider(nullptr);
+            rain::Rain& viewer = *rain::app;
+            Check(asked.title == "Open Room", "openFile shows the Open Room dialog");
+            std::string name = viewer.room ? viewer.room->name : "";
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            Check(name == "cc_a15" && viewer.screenIndex == 1, "openFile opens the chosen room at its screen: " + name);
+            Check(viewer.controls.effectAInput->text == "7", "with its settings");
+            const fs::path folder = RoomsFolder().parent_path() / "CC-Rooms";
+            Check(viewer.lastOpenedFolder == folder, "and keeps its folder");
+            Check(Config::Get("lastOpenedFolder") == folder.string(), "and stores lastOpenedFolder");
+        });
+
+    // Without a room the repeater still counts, and nothing changes.
+    steps.push_back([=] {
+        rain::Rain& viewer = *rain::app;
+        viewer.UnloadRoom(false);
+        before = viewer.paletteIndex;
+        heldBefore = 0.0f;
+        aim("panel2");
+        press();
+    });
+    steps.push_back([] {});
+    steps.push_back([=] {
+        rain::Rain& viewer = *rain::app;
+        const orv::sptr<rain::Button*> button = ButtonOf("panel2");
+        Check(button->repeater.heldTime > heldBefore, "without a room the repeater runs");
+        Check(!viewer.room && viewer.paletteIndex == before, "and nothing changes");
+        release();
+        Input::SetSource(nullptr);
+        Orv::Quit();
+    });
+}
+
 void ChildFrame() {
+    if (frameTime > 0.0) Orv::deltaTime = frameTime;  // the injected frame time
     rain::FrameUpdate();
     ++frames;
     const int step = frames - 3;
@@ -506,6 +714,7 @@ int RunViewer(const std::string& argument) {
     if (scenario == "rooms") RoomsScenario();
     if (scenario == "hotreload") HotReloadScenario();
     if (scenario == "icons") IconsScenario();
+    if (scenario == "buttons") ButtonsScenario();
     Orv::SetCallback_FocusChanged(rain::OnWindowFocus);
     Orv::SetCallback_BeforeFirstFrame(rain::BeforeFirstFrame);
     Orv::SetCallback_FrameUpdate(ChildFrame);
@@ -559,6 +768,7 @@ class RoomDisplayGpuTest : public ViewerRun {};
 class DemoRoomsGpuTest : public ViewerRun {};
 class HotReloadGpuTest : public ViewerRun {};
 class IconsGpuTest : public ViewerRun {};
+class ViewerButtonGpuTest : public ViewerRun {};
 
 TEST_F(RoomDisplayGpuTest, DsA01ShowsEveryProbeInItsPaletteColour) {
     const orv::test::ChildResult result = Run("display", 1200, 500);
@@ -583,6 +793,11 @@ TEST_F(HotReloadGpuTest, ChangedFilesReloadWhatTheyShow) {
 TEST_F(IconsGpuTest, IconsLandOnTheirTilesPassagesFlashAndWaterShows) {
     const orv::test::ChildResult result = Run("icons", 1200, 500);
     ExpectChecksPassed(result, 14);
+}
+
+TEST_F(ViewerButtonGpuTest, StepsRepeatWrapAndYieldToSlidersTogglesShowAurasOpenFileOpensARoom) {
+    const orv::test::ChildResult result = Run("buttons", 1200, 500);
+    ExpectChecksPassed(result, 34);
 }
 
 }  // namespace
