@@ -6,6 +6,13 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "core/Config.h"
 #include "core/CrashLog.h"
@@ -339,7 +346,33 @@ bool CreateSyncObjects(orv::Window& window, bool firstWindow) {
     return ok;
 }
 
+namespace {
+
+// LeakSanitizer checks at process exit, but the Vulkan loader unloads the driver at
+// vkDestroyInstance. Lavapipe keeps allocations for the life of the process that only its own
+// globals point to (the heap of its executable vertex code, made by the first draw and never
+// freed); once the driver is unmapped they look leaked, and with the driver's frames gone no
+// module suppression can match them. In sanitizer builds every library loaded now stays mapped
+// until exit, so the check sees what the libraries still hold. Release builds unload as usual.
+void KeepLibrariesLoadedForLeakCheck() {
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    // Loaded already: RTLD_NOLOAD only marks each one as never to be unloaded.
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
+}  // namespace
+
 void ShutdownDevice() {
+    KeepLibrariesLoadedForLeakCheck();
     if (device) {
         vkDeviceWaitIdle(device);
         Graphics::ClearBufferPools();
