@@ -6,6 +6,13 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "core/Config.h"
 #include "core/CrashLog.h"
@@ -133,7 +140,43 @@ bool CheckValidationLayerSupport(const std::vector<const char*>& layers) {
     });
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// Paths of the shared libraries loaded now.
+std::vector<std::string> LoadedLibraries() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    return names;
+}
+
+// LeakSanitizer checks at process exit, but the Vulkan loader unloads the driver at
+// vkDestroyInstance. Lavapipe keeps allocations for the life of the process that only its own
+// globals point to (the heap of its executable vertex code, made by the first draw and never
+// freed); once the driver is unmapped they look leaked, and with its frames gone no suppression
+// can name them. In sanitizer builds the libraries instance creation brought in (the driver, its
+// layers and what they link) stay mapped until exit, so the check sees what they still hold.
+// Only those: the window system's libraries must start afresh when the engine starts again in
+// one process. Release builds unload as usual.
+void KeepLibrariesLoadedSince(const std::vector<std::string>& before) {
+    for (const std::string& name : LoadedLibraries())
+        if (std::find(before.begin(), before.end(), name) == before.end())
+            dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);  // loaded: only marks it
+}
+
+}  // namespace
+#endif
+
 bool CreateInstance(bool validation) {
+#if defined(__SANITIZE_ADDRESS__)
+    const std::vector<std::string> librariesBefore = LoadedLibraries();
+#endif
     uint32_t extensionCount = 0;
     if (vkEnumerateInstanceExtensionProperties(nullptr, &extensionCount, nullptr) != VK_SUCCESS ||
         extensionCount == 0)
@@ -166,6 +209,9 @@ bool CreateInstance(bool validation) {
         LogError("Failed to create a vulkan instance");
         return false;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    KeepLibrariesLoadedSince(librariesBefore);
+#endif
     if (validation) CreateDebugMessenger();
     return true;
 }

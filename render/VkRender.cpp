@@ -285,9 +285,64 @@ void Draw(vk::CommandRecorder& rec, orv::IRenderable& r, bool flip, bool is2D) {
     stats.vertices += uint64_t(mesh->uploadedVertexCount) * instances;
 }
 
+// ---- prefetching -------------------------------------------------------------------------
+// The walks over a draw list are bound by cache misses, not by work: each record leads through
+// a chain of loads (its renderable, the renderable's transform, the transform's set record) to
+// objects spread over the heap. Each chain is started ahead of the record being drawn, one link
+// per stage, the first link kPrefetchAhead records ahead, so the misses of several records
+// overlap instead of following one another.
+// Prefetches never fault and change nothing: a wrong guess costs only bandwidth. The helpers are
+// always inlined: GCC takes a function holding nothing but loads and prefetches for one without
+// effects and drops its calls.
+
+constexpr size_t kPrefetchAhead = 8;
+
+const orv::IRenderable* RenderableAt(const std::vector<orv::DrawRecord>& records, size_t i) {
+    return i < records.size() ? static_cast<const orv::IRenderable*>(records[i].renderable) : nullptr;
+}
+
+// The renderable's fields the walks read span its first two cache lines.
+[[gnu::always_inline]] inline void PrefetchRenderable(const std::vector<orv::DrawRecord>& records, size_t i) {
+    if (const auto* r = RenderableAt(records, i)) {
+        __builtin_prefetch(r);
+        __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
+    }
+}
+
+// Ahead of drawing record `i`: what Draw reads of the records after it.
+[[gnu::always_inline]] inline void PrefetchDrawChain(const std::vector<orv::DrawRecord>& records, size_t i) {
+    PrefetchRenderable(records, i + kPrefetchAhead);
+    if (const auto* r = RenderableAt(records, i + kPrefetchAhead / 2); r && r->transform)
+        __builtin_prefetch(&r->transform->descriptorSet);  // its flags share the line
+    if (const auto* r = RenderableAt(records, i + kPrefetchAhead / 4); r && r->transform && r->transform->descriptorSet)
+        __builtin_prefetch(r->transform->descriptorSet);
+}
+
 // ---- lights -------------------------------------------------------------------------------
 
 constexpr VkPipelineStageFlags kShaderStages = VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
+
+// The light count each lighting slot's buffer holds (the header of its CPU copy), by slot. The
+// walk before every 3D pass compares each record's count with it: read from this compact array
+// it costs a few bytes per record, where the slots' 4 KB copies would cost a cache and a TLB
+// miss each. Slots not seen yet are filled in from their copies; the header is written along
+// with the entry, so the two agree. Init and Shutdown empty it, and the lighting pool lives
+// around both, so a slot keeps its copy while its entry here is valid.
+std::vector<int32_t> uploadedLightCounts;
+
+int32_t& UploadedLightCount(uint32_t slot) {
+    if (slot >= uploadedLightCounts.size()) {
+        const size_t known = uploadedLightCounts.size();
+        uploadedLightCounts.resize(std::max<size_t>(slot + 1, Graphics::lightingPool.SlotCount()));
+        for (size_t s = known; s < uploadedLightCounts.size(); ++s) {
+            const auto* entry = s < Graphics::lightingPool.SlotCount() ? Graphics::lightingPool.GetEntry(uint32_t(s))
+                                                                       : nullptr;
+            // Unknown: never matches a count, so the count is copied.
+            uploadedLightCounts[s] = entry != nullptr && entry->data != nullptr ? entry->data->header : -1;
+        }
+    }
+    return uploadedLightCounts[slot];
+}
 
 // Copies each record's light count (from the count table, only when it changed) and light
 // blocks into its lighting slot. Outside a render pass; fenced on both sides against the
@@ -295,18 +350,21 @@ constexpr VkPipelineStageFlags kShaderStages = VK_PIPELINE_STAGE_VERTEX_SHADER_B
 void UploadDrawLights(vk::CommandRecorder& rec, size_t index) {
     bool anyCopy = false;
     for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]}) {
-        for (orv::DrawRecord& record : list->records) {
+        for (size_t k = 0; k < list->records.size(); ++k) {
+            PrefetchRenderable(list->records, k + kPrefetchAhead);
+            orv::DrawRecord& record = list->records[k];
             auto& r = *static_cast<orv::IRenderable*>(record.renderable);
             const uint32_t n = record.lightCount;
             const std::span<const orv::DrawLight> lights = list->LightsOf(record);
             record.lightCount = 0;
-            if (r.lightingSlot < 0 || !Graphics::lightingPool.GetEntry(uint32_t(r.lightingSlot))) continue;
+            if (r.lightingSlot < 0 || uint32_t(r.lightingSlot) >= Graphics::lightingPool.SlotCount()) continue;
+            auto* slot = Graphics::lightingPool.GetEntry(uint32_t(r.lightingSlot));
+            if (slot == nullptr) continue;
             if (n > orv::kMaxDrawLights)
                 FatalError("Attempted to buffer '" + std::to_string(n) + "' lights in one draw, the max is '" +
                            std::to_string(orv::kMaxDrawLights) + "'!");
-            auto* slot = Graphics::lightingPool.GetEntry(uint32_t(r.lightingSlot));
-            const VkBuffer target = slot->buffer.Handle();
-            const bool countChanged = slot->data->header != int32_t(n);
+            int32_t& uploadedCount = UploadedLightCount(uint32_t(r.lightingSlot));
+            const bool countChanged = uploadedCount != int32_t(n);
             if (!countChanged && n == 0) continue;
             if (!anyCopy) {
                 // The previous camera's draws read these slots: let them finish first.
@@ -314,8 +372,9 @@ void UploadDrawLights(vk::CommandRecorder& rec, size_t index) {
                                   VK_ACCESS_TRANSFER_WRITE_BIT);
                 anyCopy = true;
             }
+            const VkBuffer target = slot->buffer.Handle();
             if (countChanged) {
-                slot->data->header = int32_t(n);
+                uploadedCount = slot->data->header = int32_t(n);
                 const VkBufferCopy copy{4ull * n, 0, 4};
                 rec.CopyBuffer(countTable.Handle(), target, copy);
             }
@@ -366,8 +425,13 @@ bool IsMainCamera(const orv::Camera& camera) { return Orv::mainCamera.Get() == &
 
 // `extrasFor`: the camera whose extras follow the lists (null in the depth-only subpass).
 void Draw3DLists(vk::CommandRecorder& rec, size_t index, bool flip, const orv::Camera* extrasFor) {
-    for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]})
-        for (orv::DrawRecord& record : list->records) Draw(rec, *static_cast<orv::IRenderable*>(record.renderable), flip, false);
+    for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]}) {
+        const std::vector<orv::DrawRecord>& records = list->records;
+        for (size_t k = 0; k < records.size(); ++k) {
+            PrefetchDrawChain(records, k);
+            Draw(rec, *static_cast<orv::IRenderable*>(records[k].renderable), flip, false);
+        }
+    }
     extras3D.clear();
     if (mainCameraExtras.collect3D != nullptr && extrasFor != nullptr && IsMainCamera(*extrasFor))
         mainCameraExtras.collect3D(extras3D);
@@ -601,6 +665,7 @@ void Init() {
     Graphics::CreateBuffer(sizeof(counts), &countTable, Graphics::BufferType_UniformDeviceCopySource);
     Graphics::BufferData(&countTable, 0, sizeof(counts), counts);
     cache = RecordingCache{};
+    uploadedLightCounts.clear();
     initialised = true;
 }
 
@@ -612,6 +677,7 @@ void Shutdown() {
     cameraBuffer = vk::Buffer();
     countTable = vk::Buffer();
     cameraBufferData.clear();
+    uploadedLightCounts.clear();
     opaqueLists.clear();
     transparentLists.clear();
     presentations.clear();
