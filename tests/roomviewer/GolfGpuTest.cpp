@@ -41,6 +41,7 @@
 #include "scene/Object3D.h"
 #include "scene/Scene.h"
 #include "tests/core/TempFolder.h"
+#include "tests/roomviewer/ViewerChild.h"
 #include "tests/runtime/InputFixture.h"
 #include "tests/support/BuiltPack.h"
 #include "tests/support/ChildProcess.h"
@@ -373,30 +374,13 @@ void ChildFrame() {
 }
 
 int RunGolf(const std::string& argument) {
-    // "<demo folder>\n<argument>\n<argument>..."
-    static std::vector<std::string> arguments{"roomviewer"};
-    static std::vector<char*> argv;
+    // The viewer's arguments, one per line.
     std::istringstream in(argument);
-    for (std::string line; std::getline(in, line);) arguments.push_back(line);
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Orv::argc = int(arguments.size());
-    Orv::argv = argv.data();
-
-    orv::test::ReportChildValidationErrors();
-    vk::swapchainImageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     StartScenario();
     ShortcutScenario();
     ShotScenario();
     EndScenario();
-    Orv::SetCallback_FocusChanged(rain::OnWindowFocus);
-    Orv::SetCallback_BeforeFirstFrame(rain::BeforeFirstFrame);
-    Orv::SetCallback_FrameUpdate(ChildFrame);
-    Orv::SetCallback_Exit(rain::OnExit);
-    OrvEngineStartInfo info;
-    info.splashStyle = 0;  // no splash: the run starts with the viewer
-    info.appName = rain::windowTitle;
-    return EngineMain::RunProgram(info);
+    return viewertest::RunViewerInChild(in, ChildFrame);
 }
 
 const bool registered = orv::test::RegisterChildEntry("golf-run", RunGolf);

@@ -89,7 +89,7 @@ TEST(ViewerButtons, TheMarkupCarriesEveryButtonAndAura) {
     const auto declared = [&](const std::string& name) { return markup.find(": " + name + "]") != std::string::npos; };
     for (const rain::ButtonElement& b : rain::buttonElements) {
         EXPECT_TRUE(declared(b.element)) << b.element;
-        if (b.hasAura) EXPECT_TRUE(declared(std::string(b.element) + "_aura")) << b.element;
+        if (b.hasAura) { EXPECT_TRUE(declared(std::string(b.element) + "_aura")) << b.element; }
     }
 }
 

@@ -71,6 +71,7 @@
 #include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/roomviewer/RoomColorOracle.h"
+#include "tests/roomviewer/ViewerChild.h"
 #include "tests/runtime/InputFixture.h"
 #include "tests/support/GpuTestHarness.h"
 #include "tests/support/ChildProcess.h"
@@ -98,8 +99,6 @@ int frames = 0;
 double frameTime = 0.0;
 // Scenario steps, one per frame from the third on (the first frames settle the swapchain).
 std::vector<std::function<void()>> steps;
-std::vector<std::string> childArguments;
-std::vector<char*> childArgv;
 
 fs::path RoomsFolder() { return demoFolder / "RainWorld_Data/StreamingAssets/world/ds-rooms"; }
 
@@ -701,28 +700,12 @@ int RunViewer(const std::string& argument) {
     std::getline(in, scenario);
     std::getline(in, line);
     demoFolder = line;
-    childArguments.push_back("roomviewer");
-    while (std::getline(in, line)) childArguments.push_back(line);
-    for (std::string& a : childArguments) childArgv.push_back(a.data());
-    childArgv.push_back(nullptr);
-    Orv::argc = int(childArguments.size());
-    Orv::argv = childArgv.data();
-
-    orv::test::ReportChildValidationErrors();
-    vk::swapchainImageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     if (scenario == "display") DisplayScenario();
     if (scenario == "rooms") RoomsScenario();
     if (scenario == "hotreload") HotReloadScenario();
     if (scenario == "icons") IconsScenario();
     if (scenario == "buttons") ButtonsScenario();
-    Orv::SetCallback_FocusChanged(rain::OnWindowFocus);
-    Orv::SetCallback_BeforeFirstFrame(rain::BeforeFirstFrame);
-    Orv::SetCallback_FrameUpdate(ChildFrame);
-    Orv::SetCallback_Exit(rain::OnExit);
-    OrvEngineStartInfo info;
-    info.splashStyle = 0;  // no splash: the run starts with the viewer
-    info.appName = rain::windowTitle;
-    return EngineMain::RunProgram(info);
+    return viewertest::RunViewerInChild(in, ChildFrame);
 }
 
 const bool registered = orv::test::RegisterChildEntry("viewer-run", RunViewer);
