@@ -172,20 +172,9 @@ float WaterActivity() {
     return sum;
 }
 
-std::vector<uint8_t> LastFrame() {
-    std::vector<uint8_t> rgba;
-    vk::ReadPresentedImage(*Graphics::mainWindow, rgba);
-    return rgba;
-}
+using viewertest::LastFrame;
 
-void SavePicture(const std::vector<uint8_t>& rgba, const std::string& name) {
-    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
-    auto* pixels = new uint8_t[rgba.size()];
-    std::copy(rgba.begin(), rgba.end(), pixels);
-    const orv::RawImage image(int32_t(extent.width), int32_t(extent.height), true, pixels);
-    fs::create_directories(fs::path(ORV_BINARY_DIR) / "test-pictures");
-    orv::Png::WriteFile(image, fs::path(ORV_BINARY_DIR) / "test-pictures" / (name + ".png"), false);
-}
+using viewertest::SavePicture;
 
 // The presented pixel showing room tile `tile` (the swapchain is the window's size).
 std::array<int, 3> PixelAtTile(const std::vector<uint8_t>& rgba, orv::Vector2 tile) {

@@ -11,8 +11,12 @@
 #include "apps/roomviewer/Viewer.h"
 #include "core/EngineState.h"
 #include "gpu/Swapchain.h"
+#include "gpu/Window.h"
+#include "gpu/WindowList.h"
+#include "gpu/WindowReadback.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineMain.h"
+#include "tests/support/GpuTestContext.h"
 #include "tests/support/GpuTestHarness.h"
 
 namespace viewertest {
@@ -41,6 +45,19 @@ inline int RunViewerInChild(std::istream& arguments, void (*frame)()) {
     info.splashStyle = 0;  // no splash: the run starts with the viewer
     info.appName = rain::windowTitle;
     return EngineMain::RunProgram(info);
+}
+
+/// The picture window 0 presented last (RGBA, rows from the top).
+inline std::vector<uint8_t> LastFrame() {
+    std::vector<uint8_t> rgba;
+    vk::ReadPresentedImage(*Graphics::mainWindow, rgba);
+    return rgba;
+}
+
+/// Saves a picture of window 0's size as "<name>.png" under the build tree's "test-pictures".
+inline void SavePicture(const std::vector<uint8_t>& rgba, const std::string& name) {
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    orv::test::GpuTestContext::SavePicture(name, rgba, extent.width, extent.height);
 }
 
 }  // namespace viewertest

@@ -116,11 +116,7 @@ Pixels DemoPalette(int number) {
     return DemoImage(demo::kPaletteWidth, demo::kPaletteHeight, [&](int x, int y) { return demo::PaletteTexel(number, x, y); });
 }
 
-std::vector<uint8_t> LastFrame() {
-    std::vector<uint8_t> rgba;
-    vk::ReadPresentedImage(*Graphics::mainWindow, rgba);
-    return rgba;
-}
+using viewertest::LastFrame;
 
 Bytes PixelOf(const std::vector<uint8_t>& rgba, int x, int y) {
     const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
@@ -145,14 +141,7 @@ void WindowPixelOf(float px, float py, int& x, int& y) {
     y = int(float(extent.height) / 2 + (py - 400.0f) / 20.0f * scale);
 }
 
-void SavePicture(const std::vector<uint8_t>& rgba, const std::string& name) {
-    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
-    auto* pixels = new uint8_t[rgba.size()];
-    std::copy(rgba.begin(), rgba.end(), pixels);
-    const orv::RawImage image(int32_t(extent.width), int32_t(extent.height), true, pixels);
-    fs::create_directories(fs::path(ORV_BINARY_DIR) / "test-pictures");
-    orv::Png::WriteFile(image, fs::path(ORV_BINARY_DIR) / "test-pictures" / (name + ".png"), false);
-}
+using viewertest::SavePicture;
 
 // ds_a01 at screen 0: the probes against the rule, the background, the marker.
 void DisplayScenario() {
