@@ -36,7 +36,8 @@ Value Array(char type, const std::vector<T>& values) {
         v.bytes += Raw(values[i]);
         text << (i ? "," : "") << values[i];
     }
-    v.ascii = "*" + std::to_string(values.size()) + " {\n a: " + text.str() + "\n}";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of + here.
+    v.ascii.append("*").append(std::to_string(values.size())).append(" {\n a: ").append(text.str()).append("\n}");
     return v;
 }
 inline Value D(const std::vector<double>& v) { return Array('d', v); }
@@ -64,7 +65,7 @@ inline std::string LE(uint64_t value, int bytes) {
 
 inline std::string ValueBytes(const Value& v, const BinaryOptions& options) {
     std::string out(1, v.type);
-    if (v.type == 'S') return out + LE(v.bytes.size(), 4) + v.bytes;
+    if (v.type == 'S') return out.append(LE(v.bytes.size(), 4)).append(v.bytes);
     if (v.type == 'I' || v.type == 'L') return out + v.bytes;
     std::string stored = v.bytes;
     if (options.compress) {
