@@ -44,8 +44,13 @@ public:
     }
     bool MainWindowHasArea() override {
         if (Graphics::windows.empty()) return true;
+        const orv::Window& window = *Graphics::windows.front();
+        // The window callbacks keep the size and the minimised state current as events are
+        // polled. Asking the window system is a round trip, which on X11 waits until the server
+        // has taken in the previous present: only a window that may lack area asks.
+        if (!window.minimised && window.pixelSize.x != 0.0f && window.pixelSize.y != 0.0f) return true;
         int width = 0, height = 0;
-        glfwGetFramebufferSize(Graphics::windows.front()->handle, &width, &height);
+        glfwGetFramebufferSize(window.handle, &width, &height);
         return width != 0 && height != 0;
     }
     bool MainWindowShouldClose() override {
