@@ -52,6 +52,12 @@ bool FindShaderStage(const std::string& shader, const std::string& stage, const 
     return false;
 }
 
+orv::Pipeline* AddPipelineOnce(const std::string& shader, const std::string& name, const orv::PipelineSettings* settings) {
+    const auto registered = pipelineRegistry.find(name);
+    if (registered != pipelineRegistry.end()) return registered->second.pipeline.get();
+    return AddPipeline(shader, name, settings);
+}
+
 orv::Pipeline* AddPipeline(const std::string& shader, const std::string& name, const orv::PipelineSettings* settings) {
     if (!IsPipelineNameFree(name)) return nullptr;
     orv::PipelineSettings working = settings ? *settings : orv::PipelineSettings();

@@ -42,6 +42,10 @@ extern orv::Pipeline* missingShaderPipeline;
 /// when the shader lacks "vert" or "frag".
 orv::Pipeline* AddPipeline(const std::string& shader, const std::string& name,
                            const orv::PipelineSettings* settings = nullptr);
+/// The pipeline registered as `name`; when there is none, `AddPipeline(shader, name, settings)`.
+/// For callers that set up again (another camera, a room load): a taken name is no error here.
+orv::Pipeline* AddPipelineOnce(const std::string& shader, const std::string& name,
+                               const orv::PipelineSettings* settings = nullptr);
 /// The pipeline registered as `name`, or null with "No pipeline found by the name '<name>'.".
 orv::Pipeline* GetPipeline(const std::string& name);
 /// A copy of the settings registered with `name`; the defaults when there are none.

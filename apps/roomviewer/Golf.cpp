@@ -10,7 +10,6 @@
 #include "apps/roomviewer/RoomMaterial.h"
 #include "apps/roomviewer/Sprite.h"
 #include "apps/roomviewer/TexAtlas.h"
-#include "apps/roomviewer/ViewerPipeline.h"
 #include "apps/roomviewer/Water.h"
 #include "apps/roomviewer/WaterSim.h"
 #include "devtools/DebugDraw.h"
@@ -218,7 +217,7 @@ void Golf::Init(Rain* owner) {
     orv::PipelineSettings blended;
     blended.alphaBlend = 1;
     blended.depthWrite = 0;
-    orv::Pipeline* pearl = ViewerPipeline("pearl", "pearl", &blended);
+    orv::Pipeline* pearl = Graphics::AddPipelineOnce("pearl", "pearl", &blended);
     viewer = owner;
 
     marker = MakeMarker(*viewer, ball.color);

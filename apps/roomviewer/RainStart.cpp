@@ -9,7 +9,6 @@
 #include "apps/roomviewer/TextInput.h"
 #include "apps/roomviewer/ViewerButton.h"
 #include "apps/roomviewer/Viewer.h"
-#include "apps/roomviewer/ViewerPipeline.h"
 #include "apps/roomviewer/Water.h"
 #include "apps/roomviewer/rwdata/Instance.h"
 #include "apps/roomviewer/rwdata/Room.h"
@@ -89,7 +88,7 @@ void MakeRoomPlane(Rain& viewer) {
     viewer.roomPlane = orv::Object3D::Create("roomPlane");
     viewer.roomPlane->SetPositionZ(-5);
     viewer.roomPlane->SetScale(70, 40, 1);  // one camera screen: 70 x 40 tiles
-    orv::Material* material = new orv::Material(ViewerPipeline("room", "room", nullptr));
+    orv::Material* material = new orv::Material(Graphics::AddPipelineOnce("room", "room", nullptr));
     material->SetBuffer("waterBuffer", viewer.water->buffer.GetBuffer());
     AddQuad(viewer.roomPlane, material);
 }
@@ -102,7 +101,7 @@ void MakeIcons(Rain& viewer) {
     orv::PipelineSettings blended;
     blended.alphaBlend = 1;
     blended.depthWrite = 0;
-    viewer.iconMaterial = new orv::Material(ViewerPipeline("icon", "icon", &blended));
+    viewer.iconMaterial = new orv::Material(Graphics::AddPipelineOnce("icon", "icon", &blended));
     viewer.iconMaterial->SetTexture("mainTex", texture, true);
 }
 

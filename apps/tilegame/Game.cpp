@@ -168,8 +168,8 @@ void SetupPostEffects(PostEffects& effects, float renderScale, bool depthOfField
         effects.depthOfField = MaterialOn(".engine/blit_depth_of_field");
         chain.Add(effects.depthOfField);
     }
-    // Registered once: effects set up again (another camera) share the pipeline.
-    if (Graphics::pipelineRegistry.count("blit_pauseBlur") == 0) Graphics::AddPipeline("blit_pauseBlur", "blit_pauseBlur", &blur);
+    // Effects set up again (another camera) share the pipeline.
+    Graphics::AddPipelineOnce("blit_pauseBlur", "blit_pauseBlur", &blur);
     effects.pauseBlur = MaterialOn("blit_pauseBlur");
     chain.Add(effects.pauseBlur);
     chain.Back().enabled = false;

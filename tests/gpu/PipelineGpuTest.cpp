@@ -3,6 +3,7 @@
 // the registry's naming, fallback and settings rules; bundles with GLSL and broken stages.
 #include <gtest/gtest.h>
 
+#include "core/Log.h"
 #include "gpu/DescriptorPool.h"
 #include "gpu/Pipeline.h"
 #include "gpu/PipelineRegistry.h"
@@ -124,6 +125,10 @@ TEST_F(PipelineGpuTest, RegistryRefusesTakenNamesAndFallsBackForMissingStages) {
     Graphics::LoadShaders();
     EXPECT_EQ(Graphics::AddPipeline(".engine/missing shader", "x", nullptr) != nullptr, true);
     EXPECT_EQ(Graphics::AddPipeline(".engine/missing shader", "x", nullptr), nullptr);  // taken
+    // The once-form answers a taken name with its pipeline, logging nothing.
+    orv::ResetLogForTests();
+    EXPECT_EQ(Graphics::AddPipelineOnce(".engine/unlit color", "x", nullptr), Graphics::GetPipeline("x"));
+    EXPECT_EQ(orv::Debug::CopyErrorHistory().Count(), 0u);
     // Before the fallback exists a shader without stages gives null; afterwards the fallback.
     EXPECT_EQ(Graphics::AddPipeline("no such shader", "broken", nullptr), nullptr);
     orv::Pipeline* fallback = Graphics::AddPipeline(".engine/missing shader", ".engine/missing shader", nullptr);
