@@ -423,8 +423,9 @@ std::vector<orv::Renderer2D*> extras2D;
 
 bool IsMainCamera(const orv::Camera& camera) { return Orv::mainCamera.Get() == &camera; }
 
-// `extrasFor`: the camera whose extras follow the lists (null in the depth-only subpass).
-void Draw3DLists(vk::CommandRecorder& rec, size_t index, bool flip, const orv::Camera* extrasFor) {
+// `withExtras`: the camera's extras (gathered into extras3D) follow the lists; not in the
+// depth-only subpass.
+void Draw3DLists(vk::CommandRecorder& rec, size_t index, bool flip, bool withExtras) {
     for (orv::DrawList* list : {&opaqueLists[index], &transparentLists[index]}) {
         const std::vector<orv::DrawRecord>& records = list->records;
         for (size_t k = 0; k < records.size(); ++k) {
@@ -432,16 +433,20 @@ void Draw3DLists(vk::CommandRecorder& rec, size_t index, bool flip, const orv::C
             Draw(rec, *static_cast<orv::IRenderable*>(records[k].renderable), flip, false);
         }
     }
-    extras3D.clear();
-    if (mainCameraExtras.collect3D != nullptr && extrasFor != nullptr && IsMainCamera(*extrasFor))
-        mainCameraExtras.collect3D(extras3D);
-    for (orv::IRenderable* extra : extras3D) Draw(rec, *extra, flip, false);
+    if (withExtras)
+        for (orv::IRenderable* extra : extras3D) Draw(rec, *extra, flip, false);
     cache.material = nullptr;
 }
 
 // With `prepass`, the lists are drawn twice: depth only, then colour where depth is equal.
+// `skipIfEmpty`: nothing is recorded when there is nothing to draw.
 void Pass3D(vk::CommandRecorder& rec, orv::Camera& camera, size_t index, VkRenderPass pass, const CameraTarget& target,
-            bool prepass) {
+            bool prepass, bool skipIfEmpty) {
+    extras3D.clear();
+    if (mainCameraExtras.collect3D != nullptr && IsMainCamera(camera)) mainCameraExtras.collect3D(extras3D);
+    if (skipIfEmpty && opaqueLists[index].records.empty() && transparentLists[index].records.empty() &&
+        extras3D.empty())
+        return;
     UploadDrawLights(rec, index);
     SetCameraSlot(index, 0);
     CameraTarget pre = target;
@@ -449,27 +454,29 @@ void Pass3D(vk::CommandRecorder& rec, orv::Camera& camera, size_t index, VkRende
     BeginPass(rec, camera, pass, pre);
     if (prepass) {
         EnterSubpass(Subpass::DepthOnly);
-        Draw3DLists(rec, index, target.flip, nullptr);
+        Draw3DLists(rec, index, target.flip, false);
         rec.NextSubpass();
         EnterSubpass(Subpass::EqualDepth);
-        Draw3DLists(rec, index, target.flip, &camera);
+        Draw3DLists(rec, index, target.flip, true);
     } else {
         EnterSubpass(Subpass::Main);
-        Draw3DLists(rec, index, target.flip, &camera);
+        Draw3DLists(rec, index, target.flip, true);
     }
     rec.EndRenderPass();
     EnterSubpass(Subpass::Main);
 }
 
-void Pass2D(vk::CommandRecorder& rec, orv::Camera& camera, size_t index, VkRenderPass pass, const CameraTarget& target) {
-    SetCameraSlot(index, 1);
+void Pass2D(vk::CommandRecorder& rec, orv::Camera& camera, size_t index, VkRenderPass pass, const CameraTarget& target,
+            bool skipIfEmpty) {
     drawList2D.Clear();
     if (camera.GetScene() != nullptr) orv::Gather2DDrawList(*camera.GetScene(), camera, cullingEnabled, drawList2D);
+    extras2D.clear();
+    if (mainCameraExtras.collect2D != nullptr && IsMainCamera(camera)) mainCameraExtras.collect2D(extras2D);
+    if (skipIfEmpty && drawList2D.records.empty() && extras2D.empty()) return;
+    SetCameraSlot(index, 1);
     BeginPass(rec, camera, pass, target);
     for (orv::DrawRecord& record : drawList2D.records)
         Draw(rec, *static_cast<orv::Renderer2D*>(record.renderable), target.flip, true);
-    extras2D.clear();
-    if (mainCameraExtras.collect2D != nullptr && IsMainCamera(camera)) mainCameraExtras.collect2D(extras2D);
     for (orv::Renderer2D* extra : extras2D) Draw(rec, *extra, target.flip, true);
     cache.material = nullptr;
     rec.EndRenderPass();
@@ -641,17 +648,23 @@ void RecordCamera(vk::CommandRecorder& rec, orv::Camera& camera, const CameraTar
     const VkRenderPass secondPass = camera.renderPasses[blits ? orv::Camera::Pass_BlitSecond : orv::Camera::Pass_TargetSecond];
     // Every pass clears depth as it begins, so the second pass starts on a clear depth buffer.
     const bool prepass = camera.renderMode == 1 && !blits;
+    // A pass that loads the colour of a window and has nothing to draw would only clear the
+    // window's depth buffer, which nothing reads after the frame: it is left out. (On a software
+    // rasteriser an empty pass costs as much as a full-window clear.) Render textures and blit
+    // images keep every pass: their depth may be sampled later.
+    const bool windowTarget = target.flip && !blits;
+    const bool skipFirst = windowTarget && !first;
     switch (camera.clearMode) {
         case 0:
-            Pass3D(rec, camera, index, firstPass, target, prepass);
-            Pass2D(rec, camera, index, secondPass, target);
+            Pass3D(rec, camera, index, firstPass, target, prepass, skipFirst);
+            Pass2D(rec, camera, index, secondPass, target, windowTarget);
             break;
         case 1:
-            Pass2D(rec, camera, index, firstPass, target);
-            Pass3D(rec, camera, index, secondPass, target, prepass);
+            Pass2D(rec, camera, index, firstPass, target, skipFirst);
+            Pass3D(rec, camera, index, secondPass, target, prepass, windowTarget);
             break;
-        case 2: Pass3D(rec, camera, index, firstPass, target, prepass); break;
-        case 3: Pass2D(rec, camera, index, firstPass, target); break;
+        case 2: Pass3D(rec, camera, index, firstPass, target, prepass, skipFirst); break;
+        case 3: Pass2D(rec, camera, index, firstPass, target, skipFirst); break;
         default: break;
     }
 }

@@ -82,15 +82,16 @@ struct CameraTarget {
     /// The same attachments on a depth pre-pass render pass (render mode 1's 3D pass).
     VkFramebuffer prepassFramebuffer = VK_NULL_HANDLE;
     VkExtent2D extent{};
-    bool flip = false;  ///< windows: viewport from y = height, negative height
+    bool flip = false;  ///< a window: viewport from y = height, negative height
 };
 /// A command buffer was (re)begun: the next draw sends every command whatever the caches hold.
 void BeginRecording();
 /// Records camera `index` (its position in the frame: render-texture cameras, then screen
 /// cameras) with the draw lists PrepareFrame built: its 3D and 2D passes in the order of its
 /// clear mode, the 3D pass with a depth pre-pass in render mode 1, the colour cleared when
-/// `first` (the first camera into this target this frame), loaded otherwise. Commands go to
-/// `recorder`, redundant ones skipped. With `blits` the passes draw into the camera's blit image
+/// `first` (the first camera into this target this frame), loaded otherwise; on a window, a
+/// pass that loads the colour and has nothing to draw is left out. Commands go to `recorder`,
+/// redundant ones skipped. With `blits` the passes draw into the camera's blit image
 /// (always cleared first) for the blit passes to finish.
 void RecordCamera(vk::CommandRecorder& recorder, orv::Camera& camera, const CameraTarget& target, bool first,
                   size_t index, bool blits = false);

@@ -1,6 +1,6 @@
 // Camera recording without a device: the frame renderer records into a recorder that writes the
 // command stream down as text, over meshes on fake buffers and pipelines described as data.
-// Pass order by clear mode, clear then load, the depth pre-pass, front faces, skipped redundant
+// Pass order by clear mode, clear then load, empty window passes left out, the depth pre-pass, front faces, skipped redundant
 // commands and what is sent again after a begin, set 0 across materials, the cull override and
 // the frame's counters.
 #include <gtest/gtest.h>
@@ -135,6 +135,39 @@ TEST_F(RecordingTest, PassesFollowTheClearModeAndTheFirstCameraClearsItsTarget) 
             const Lines expected = c.clearMode == 0 ? Lines{"draw 36", "draw 6"} : Lines{"draw 6", "draw 36"};
             EXPECT_EQ(draws, expected);
         }
+    }
+}
+
+// A pass that would only load a window's colour and clear its depth is left out; a clearing
+// pass and every pass into a render texture stay, drawn or not.
+TEST_F(RecordingTest, AWindowPassThatLoadsAndDrawsNothingIsLeftOut) {
+    using Lines = std::vector<std::string>;
+    const struct {
+        uint8_t clearMode;
+        bool first, window, cube, sprite;
+        Lines passes;
+    } cases[] = {
+        {0, true, true, true, false, {Begin(3), "draw", "end"}},
+        {0, true, true, false, false, {Begin(3), "end"}},
+        {1, true, true, true, false, {Begin(3), "end", Begin(5), "draw", "end"}},
+        {1, true, true, false, true, {Begin(3), "draw", "end"}},
+        {0, false, true, false, true, {Begin(5), "draw", "end"}},
+        {2, false, true, false, false, {}},
+        {3, false, true, false, false, {}},
+        {0, true, false, false, false, {Begin(3), "end", Begin(5), "end"}},
+        {0, false, false, false, false, {Begin(4), "end", Begin(5), "end"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("clear mode " + std::to_string(c.clearMode) + (c.first ? ", first" : ", later") +
+                     (c.window ? ", window" : ", render texture") + (c.cube ? ", cube" : "") +
+                     (c.sprite ? ", sprite" : ""));
+        sptr<orv::Object3D*> cube = c.cube ? MakeCube() : sptr<orv::Object3D*>{};
+        sptr<orv::Object2D*> sprite = c.sprite ? orv::Object2D::CreateSprite({}) : sptr<orv::Object2D*>{};
+        camera->clearMode = c.clearMode;
+        camera->renderPassesClearMode = c.clearMode;
+        EXPECT_EQ(Record(c.first, c.window).Passes(), c.passes);
+        cube.Destroy();  // the scene holds its objects: they go before the next case
+        sprite.Destroy();
     }
 }
 
