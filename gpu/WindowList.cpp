@@ -81,7 +81,14 @@ void ApplyFullscreenState(orv::Window& window, GLFWmonitor* monitor) {
 }
 
 int CreateWindow(const std::string& title, int width, int height, bool fullscreen) {
-    glfwInit();
+    // Without a window system (no display, or its connection refused) GLFW reports no monitors
+    // either: say what GLFW says rather than blame the monitors.
+    if (glfwInit() != GLFW_TRUE) {
+        const char* description = nullptr;
+        glfwGetError(&description);
+        FatalError(std::string("Could not start the window system: ") +
+                   (description != nullptr ? description : "no reason given"));
+    }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_DECORATED, Config::GetInt("windowDecorations", 0, 1, 1));
 

@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "core/CrashLog.h"
@@ -225,6 +226,24 @@ TEST_F(WindowGpuTest, UnsuitableConfiguredGpuIsFatal) {
         EXPECT_STREQ(error.what(), "within 'config.ini' UseGpu=1 is not a suitable Vulkan device.");
     }
     EXPECT_NE(testing::internal::GetCapturedStderr().find("UseGpu=1 is not a suitable"), std::string::npos);
+}
+
+TEST_F(WindowGpuTest, NoWindowSystemIsFatalWithGlfwsReason) {
+    const char* set = std::getenv("DISPLAY");
+    const std::string display = set != nullptr ? set : "";
+    glfwTerminate();
+    setenv("DISPLAY", ":4093", 1);  // no server listens there
+    testing::internal::CaptureStderr();
+    try {
+        Graphics::CreateWindow("orv test", 64, 64, false);
+        ADD_FAILURE() << "expected the fatal path";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Could not start the window system: ", 0), 0u) << error.what();
+        EXPECT_NE(std::string(error.what()).find("display"), std::string::npos) << error.what();
+    }
+    testing::internal::GetCapturedStderr();
+    if (set != nullptr) setenv("DISPLAY", display.c_str(), 1);
+    else unsetenv("DISPLAY");
 }
 
 TEST_F(WindowGpuTest, ConfiguredGpuZeroIsUsed) {
