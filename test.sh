@@ -20,18 +20,21 @@ export ASAN_OPTIONS=abort_on_error=0:detect_odr_violation=0
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# One X server for all the tests of a run. -noreset: by default Xvfb resets whenever its last
+# client leaves, and a test that connects during the reset cannot open the display (with two
+# test processes at a time that happens now and then).
+xvfb=(xvfb-run -a -s "-screen 0 1280x720x24 -noreset")
+
 status=0
 scripts/check-layers.sh || status=$?
-xvfb-run -a -s "-screen 0 1280x720x24" \
-  ctest --test-dir build/Debug --output-on-failure -j "$jobs" || status=$?
+"${xvfb[@]}" ctest --test-dir build/Debug --output-on-failure -j "$jobs" || status=$?
 
 # The shipped configuration (Release without sanitizers, as run.sh builds it): the whole-program
 # runs, whose child processes start and end the engine as users do, so what only that build
 # shows (exit-time crashes, uninitialised state) fails here too. Only what those tests need.
 cmake -S . -B build/ReleaseTests -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=ON >/dev/null
 cmake --build build/ReleaseTests -j "$jobs" --target test_runtime_gpu orv_resource_pack
-xvfb-run -a -s "-screen 0 1280x720x24" \
-  ctest --test-dir build/ReleaseTests --output-on-failure -j "$jobs" -R '^EngineRun\.' --no-tests=error || status=$?
+"${xvfb[@]}" ctest --test-dir build/ReleaseTests --output-on-failure -j "$jobs" -R '^EngineRun\.' --no-tests=error || status=$?
 
 # ThreadSanitizer: only the suites labelled "threads".
 cmake -S . -B build/Tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TSAN=ON >/dev/null
