@@ -47,7 +47,7 @@ bool BeginCommandBuffer(VkCommandBuffer commandBuffer) {
 
 bool EndCommandBuffer(VkCommandBuffer commandBuffer) {
     if (vkEndCommandBuffer(commandBuffer) != VK_SUCCESS) {
-        LogError("Could not end command buffer");
+        LogError("Failed to record command buffer");
         return false;
     }
     return true;

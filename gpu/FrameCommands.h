@@ -23,7 +23,7 @@ bool CreateCommandPools(orv::Window* main);
 bool AllocateFrameCommandBuffers();
 /// Begins recording with no flags; "Could not record command buffer" on failure.
 bool BeginCommandBuffer(VkCommandBuffer commandBuffer);
-/// Ends recording; "Could not end command buffer" on failure.
+/// Ends recording; "Failed to record command buffer" on failure.
 bool EndCommandBuffer(VkCommandBuffer commandBuffer);
 /// Frees both buffers and destroys both pools (the device must be idle).
 void DestroyFrameCommands();

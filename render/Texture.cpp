@@ -50,7 +50,12 @@ Texture::~Texture() {
 }
 
 uint32_t Texture::ChooseMipCount(uint32_t w, uint32_t h, bool mipmapsWanted, bool linearBlit, int32_t maxMipLevels) {
-    if (!linearBlit || !mipmapsWanted) return 1;
+    if (!mipmapsWanted) return 1;
+    if (!linearBlit) {
+        // The chain is made by linear blits from level to level; without them only level 0 exists.
+        LogError("texture image format does not support linear blitting! disable mipmaps.");
+        return 1;
+    }
     const uint32_t fullChain = static_cast<uint32_t>(std::bit_width(std::max({w, h, 1u})));
     int64_t count = fullChain;
     if (maxMipLevels != -1) count = std::max<int64_t>(count, maxMipLevels);

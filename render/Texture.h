@@ -79,7 +79,8 @@ public:
 
     /// Levels of a `width` × `height` texture: 1 unless mipmaps are wanted and the format can be
     /// blitted with linear filtering; then the full chain, raised to `maxMipLevels` when that is
-    /// set, never past the full chain. Without mipmaps `maxMipLevels` has no effect.
+    /// set, never past the full chain. Without mipmaps `maxMipLevels` has no effect. Mipmaps wanted
+    /// on a format without linear blits log an error and give 1.
     static uint32_t ChooseMipCount(uint32_t width, uint32_t height, bool mipmapsWanted, bool linearBlit,
                                    int32_t maxMipLevels);
 
