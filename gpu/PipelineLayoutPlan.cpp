@@ -163,8 +163,8 @@ VkFormat VertexAttributeFormat(uint8_t code) {
     if (code == FLOAT) return VK_FORMAT_R32_SFLOAT;
     if (code == DOUBLE) return VK_FORMAT_R64_SFLOAT;
     if (code == _null || code > VEC4_0) return VK_FORMAT_UNDEFINED;
-    if (code == VEC2 || (code >= UV_0 && code < NORMAL_0)) return VK_FORMAT_R32G32_SFLOAT;
-    if (code == VEC3 || (code >= POSITION_0 && code < UV_0) || (code >= NORMAL_0 && code < COLOR_0))
+    if (code == VEC2 || (code >= UV_0 && code <= UV_9)) return VK_FORMAT_R32G32_SFLOAT;
+    if (code == VEC3 || (code >= POSITION_0 && code <= POSITION_9) || (code >= NORMAL_0 && code <= NORMAL_9))
         return VK_FORMAT_R32G32B32_SFLOAT;
     if (code == IVEC4_0 || code == IVEC4_1) return VK_FORMAT_R32G32B32A32_SINT;
     return VK_FORMAT_R32G32B32A32_SFLOAT;  // VEC4, COLOR_0..9, VEC4_0

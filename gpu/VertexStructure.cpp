@@ -16,6 +16,8 @@ const VertexStructure wideVertexStructure(64, {POSITION_0, NORMAL_0, UV_0, IVEC4
 VertexStructure::VertexStructure(uint16_t stride, std::initializer_list<uint8_t> list) : stride(stride) {
     for (uint8_t code : list)
         if (codes.empty() || code != _null) codes.push_back(code);
+    // The first code is always stored; when none is given it is the filler.
+    if (codes.empty()) codes.push_back(_null);
 }
 
 uint32_t VertexStructure::AttributeSize(uint8_t code) {
@@ -24,10 +26,10 @@ uint32_t VertexStructure::AttributeSize(uint8_t code) {
     if (code == _null) return 0;
     if (code == VEC3) return 12;
     if (code == VEC4) return 16;
-    if (code < UV_0) return 12;      // POSITION_0..9
-    if (code < NORMAL_0) return 8;   // UV_0..9
-    if (code < COLOR_0) return 12;   // NORMAL_0..9
-    if (code <= VEC4_0) return 16;   // COLOR_0..9, IVEC4_0/1, VEC4_0
+    if (code <= POSITION_9) return 12;
+    if (code <= UV_9) return 8;
+    if (code <= NORMAL_9) return 12;
+    if (code <= VEC4_0) return 16;  // COLOR_0..9, IVEC4_0/1, VEC4_0
     std::fputs("UNSUPPORTED VERTEX STRUCTURE ATTRIBUTE\n", stdout);
     return 0;
 }

@@ -18,10 +18,18 @@ enum VertexAttribute : uint8_t {
     VEC2 = 5,
     VEC3 = 6,
     VEC4 = 7,
-    POSITION_0 = 8,
-    UV_0 = 18,
-    NORMAL_0 = 28,
-    COLOR_0 = 38,
+    // position channels 0-9, 3 floats each
+    POSITION_0 = 8, POSITION_1 = 9, POSITION_2 = 10, POSITION_3 = 11, POSITION_4 = 12,
+    POSITION_5 = 13, POSITION_6 = 14, POSITION_7 = 15, POSITION_8 = 16, POSITION_9 = 17,
+    // texture coordinate channels 0-9, 2 floats each
+    UV_0 = 18, UV_1 = 19, UV_2 = 20, UV_3 = 21, UV_4 = 22,
+    UV_5 = 23, UV_6 = 24, UV_7 = 25, UV_8 = 26, UV_9 = 27,
+    // normal channels 0-9, 3 floats each
+    NORMAL_0 = 28, NORMAL_1 = 29, NORMAL_2 = 30, NORMAL_3 = 31, NORMAL_4 = 32,
+    NORMAL_5 = 33, NORMAL_6 = 34, NORMAL_7 = 35, NORMAL_8 = 36, NORMAL_9 = 37,
+    // colour channels 0-9, 4 floats each (r, g, b, a)
+    COLOR_0 = 38, COLOR_1 = 39, COLOR_2 = 40, COLOR_3 = 41, COLOR_4 = 42,
+    COLOR_5 = 43, COLOR_6 = 44, COLOR_7 = 45, COLOR_8 = 46, COLOR_9 = 47,
     IVEC4_0 = 48,
     IVEC4_1 = 49,
     VEC4_0 = 50,
@@ -32,8 +40,9 @@ enum VertexAttribute : uint8_t {
 ///     VertexStructure text(40, {POSITION_0, UV_0, INT, COLOR_0});
 ///     text.OffsetOf(INT);  // 20: the sizes of POSITION_0 and UV_0
 struct VertexStructure {
-    /// `codes` in order; `_null` entries after the first are skipped, the first is always kept.
-    /// `stride` is stored as given, never checked against the codes.
+    /// `codes` in order; `_null` entries after the first are skipped, the first is always kept
+    /// (an empty list keeps one `_null`: the omitted first code). `stride` is stored as given,
+    /// never checked against the codes.
     VertexStructure(uint16_t stride, std::initializer_list<uint8_t> codes);
 
     /// Bytes of one attribute of `code`; 0 for `_null`, and 0 with "UNSUPPORTED VERTEX

@@ -12,12 +12,11 @@ namespace {
 
 constexpr uint32_t kChannels = 10;
 
-bool IsVec2Code(uint8_t code) { return code == VEC2 || (code >= UV_0 && code < UV_0 + kChannels); }
+bool IsVec2Code(uint8_t code) { return code == VEC2 || (code >= UV_0 && code <= UV_9); }
 bool IsVec3Code(uint8_t code) {
-    return code == VEC3 || (code >= POSITION_0 && code < POSITION_0 + kChannels) ||
-           (code >= NORMAL_0 && code < NORMAL_0 + kChannels);
+    return code == VEC3 || (code >= POSITION_0 && code <= POSITION_9) || (code >= NORMAL_0 && code <= NORMAL_9);
 }
-bool IsVec4Code(uint8_t code) { return code == VEC4 || (code >= COLOR_0 && code < COLOR_0 + kChannels); }
+bool IsVec4Code(uint8_t code) { return code == VEC4 || (code >= COLOR_0 && code <= COLOR_9); }
 
 void LogIndexPastCount(const char* caller, const uint32_t* indices, int64_t k, uint32_t vertexCount) {
     LogError(std::string("Mesh::") + caller + "(): index " + std::to_string(k) + " names vertex " +
