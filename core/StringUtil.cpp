@@ -2,6 +2,19 @@
 
 #include <cstdio>
 
+namespace orv {
+
+bool StrEqual(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+}  // namespace orv
+
 namespace orv::StringUtil {
 
 namespace {

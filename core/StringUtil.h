@@ -6,6 +6,15 @@
 
 #include "core/Color.h"
 
+namespace orv {
+
+/// Whether two C strings hold the same bytes up to and including their terminating zero (so
+/// bytes after a zero never count). Null equals only null. The material push-constant lookup of
+/// writers and readers alike goes through it, so what one finds the other finds too.
+bool StrEqual(const char* a, const char* b);
+
+}  // namespace orv
+
 namespace orv::StringUtil {
 
 /// Copy without leading and trailing " \t\n\r\f\v".

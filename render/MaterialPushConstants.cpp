@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "core/StringUtil.h"
 #include "gpu/Pipeline.h"
 #include "gpu/PipelineRegistry.h"
 #include "render/Material.h"
@@ -16,10 +17,12 @@ using Floats2 = std::array<float, 2>;
 using Floats3 = std::array<float, 3>;
 using Floats4 = std::array<float, 4>;
 
+// The one member lookup of writers and readers alike. Names compare as C strings: the shader's
+// member names and the callers' texts end at their first zero byte.
 const ShaderPushConstantInfo* FindMember(const Pipeline* pipeline, const std::string& name) {
     if (pipeline == nullptr) return nullptr;
     for (const ShaderPushConstantInfo& member : pipeline->pushConstants)
-        if (member.name == name) return &member;
+        if (StrEqual(member.name.c_str(), name.c_str())) return &member;
     return nullptr;
 }
 

@@ -50,6 +50,22 @@ TEST(StringUtil, FormatBytesCutsWithoutRounding) {
     EXPECT_EQ(su::FormatBytes(5000, 100000, 1000, 1000000000), "0.00mb");
 }
 
+TEST(StringUtil, StrEqualComparesUpToTheTerminatingZero) {
+    const char tail[] = "tint\0more";  // the bytes after the zero are not part of the string
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"tint", "tint", true}, {"", "", true},          {"tint", "tin", false}, {"tin", "tint", false},
+        {"Tint", "tint", false}, {"", "x", false},       {tail, "tint", true},   {tail, "tintmore", false},
+        {nullptr, nullptr, true}, {nullptr, "", false}, {"", nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orv::StrEqual(c.a, c.b), c.equal)
+            << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)");
+}
+
 TEST(StringUtil, ColorTags) {
     EXPECT_EQ(su::ColorTag(255, 128, 0, 255), "<c(1.000000, 0.501961, 0.000000, 1.000000)>");
     EXPECT_EQ(su::ColorTag(0.5f, 1.0f, 0.25f, 0.8f), "<c(0.500000, 1.000000, 0.250000, 0.800000)>");

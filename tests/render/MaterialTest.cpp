@@ -221,6 +221,17 @@ TEST_F(PushConstantTest, EachTypeRoundTrips) {
     EXPECT_EQ(m.GetPushConstantFloat("both"), 9.0f) << "the first declaration is written and read";
 }
 
+TEST_F(PushConstantTest, NamesEndAtTheirFirstZeroForWritersAndReadersAlike) {
+    Material& m = *material;
+    const std::string withTail("count\0tail", 10);  // as a C string: "count"
+    m.SetPushConstantInt(withTail, 11);
+    EXPECT_EQ(m.GetPushConstantInt("count"), 11);
+    m.SetPushConstantInt("count", 12);
+    EXPECT_EQ(m.GetPushConstantInt(withTail), 12);
+    EXPECT_TRUE(scenetest::Errors().empty()) << scenetest::Errors().front();
+    EXPECT_EQ(m.GetPushConstantInt(std::string("coun\0t", 6)), 0) << "a shorter name is another member";
+}
+
 TEST_F(PushConstantTest, ColoursAreStoredLinear) {
     const struct {
         orv::Color in;
