@@ -19,6 +19,10 @@ bool IsSafeResource(const std::filesystem::path& path) {
     return !normalised || Resources::IsSafePath(*normalised);
 }
 
+bool OpenSafeResource(const std::filesystem::path& path, std::ifstream& stream, uint32_t& size, uint64_t& offset) {
+    return Resources::OpenFile(path, stream, size, offset) && IsSafeResource(path);
+}
+
 std::unique_ptr<Image> DecodeImage(std::istream& stream, uint32_t size, uint64_t offset, const std::string& name) {
     // The decoder counts bytes in a signed 32-bit value; no PNG the engine could use is larger.
     if (size > INT32_MAX) {

@@ -1,11 +1,12 @@
 #pragma once
-// What every image, texture and model loader shares, synchronous or not: the "Shaders" guard on
-// the path as it will be looked up, decoding the bytes of an opened resource into CPU records
+// What every image, texture, model and font loader shares, synchronous or not: the "Shaders"
+// guard on the path as it will be looked up, decoding the bytes of an opened resource into CPU records
 // (any thread), and turning those records into GPU objects (main thread). Keeping one copy of
 // each means a texture or a mesh fetched from a worker is made exactly as the synchronous loader
 // makes it.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <istream>
 #include <memory>
 #include <string>
@@ -26,6 +27,11 @@ namespace orv::resources {
 /// Resources::IsSafePath on the normalised path, so no spelling ("./Shaders/x", "a/../Shaders")
 /// slips past the guard. A path that does not normalise passes here: the lookup refuses it.
 bool IsSafeResource(const std::filesystem::path& path);
+
+/// Resources::OpenFile, then IsSafeResource: the way every loader that reads a resource as data
+/// (images, textures, models, fonts) opens it. The guard comes after the open, so a missing file
+/// reports "Could not open file" and shows no popup. Main thread.
+bool OpenSafeResource(const std::filesystem::path& path, std::ifstream& stream, uint32_t& size, uint64_t& offset);
 
 /// The PNG file of `size` bytes at `offset` in `stream`, decoded as an RGBA image; null after
 /// the decoder's message. `name` appears only in messages. Any thread.

@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// The stream opened on a resource that may be read as data ("Shaders" refused after it was
-/// opened, so a missing file reports "Could not open file" and shows no popup).
-bool OpenSafe(const fs::path& path, std::ifstream& stream, uint32_t& size, uint64_t& offset) {
-    return Resources::OpenFile(path, stream, size, offset) && resources::IsSafeResource(path);
-}
-
 sptr<Texture*> TextureOf(sptr<Image*> image, uint8_t filter, const TextureSettings* settings) {
     return image ? resources::MakeTexture(*image, filter, settings) : sptr<Texture*>();
 }
@@ -32,7 +26,7 @@ sptr<Image*> Resources::LoadImage(const fs::path& path) {
     std::ifstream stream;
     uint32_t size = 0;
     uint64_t offset = 0;
-    if (!OpenSafe(path, stream, size, offset)) return {};
+    if (!resources::OpenSafeResource(path, stream, size, offset)) return {};
     return sptr<Image*>(resources::DecodeImage(stream, size, offset, path.string()).release());
 }
 
@@ -44,7 +38,7 @@ std::vector<sptr<Mesh*>> Resources::LoadModel(const fs::path& path) {
     std::ifstream stream;
     uint32_t size = 0;
     uint64_t offset = 0;
-    if (!OpenSafe(path, stream, size, offset)) return {};
+    if (!resources::OpenSafeResource(path, stream, size, offset)) return {};
     ModelData model = resources::DecodeModel(stream, size, offset);
     return resources::MakeMeshes(model);
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/Log.h"
+#include "resources/LoaderParts.h"
 #include "resources/Resources.h"
 #include "ui/Font.h"
 
@@ -17,8 +18,7 @@ sptr<Font*> Resources::LoadFont(const std::filesystem::path& path) {
     std::ifstream stream;
     uint32_t size = 0;
     uint64_t offset = 0;
-    if (!OpenFile(path, stream, size, offset)) return {};
-    if (!IsSafePath(path)) return {};
+    if (!resources::OpenSafeResource(path, stream, size, offset)) return {};
     try {
         return sptr<Font*>(new Font(stream, size, kLoadPixelSize));
     } catch (const FontError& error) {

@@ -332,7 +332,14 @@ TEST_F(FontLoadTest, UnusableFacesLogWhyAndGiveNoFont) {
         ASSERT_FALSE(LoggedErrors().empty()) << c.path;
         EXPECT_EQ(LoggedErrors().back(), c.error) << c.path;
     }
-    EXPECT_FALSE(Resources::LoadFont("Shaders/font.ttf")) << "the shader folder is refused";
+    // The shader folder is refused, with its popup, however the path spells it.
+    for (const char* path : {"Shaders/font.ttf", "./Shaders/font.ttf"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Resources::LoadFont(path)) << path;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("'Resources\\Shaders' folder is unsafe to read from"),
+                  std::string::npos)
+            << path;
+    }
 }
 
 TEST_F(FontTest, OverflowFailsAtTheGlyphThatDoesNotFit) {
