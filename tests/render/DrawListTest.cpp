@@ -198,6 +198,34 @@ TEST_F(DrawListSceneTest, DirectionalLightsReachEveryDrawAndAreNeverDisplaced) {
     EXPECT_FALSE(Holds(got, otherLayer.Get())) << "layer masks must meet";
 }
 
+// Point lights found through the scene's light index: the search reaches the largest range plus
+// the mesh's bounds radius (the unit cube's is about 0.87), and the layer masks must meet.
+TEST_F(DrawListSceneTest, PointLightsReachThroughTheBoundsRadiusAndOnlyOnASharedLayer) {
+    sptr<orv::Object3D*> cube = CubeAt(orv::Vector3(0, 0, 0));
+    const struct {
+        const char* what;
+        float x;
+        uint64_t layerMask;
+        bool reached;
+    } cases[] = {
+        {"range 1 at x 1.5: beyond the range, within range + radius", 1.5f, 1, true},
+        {"range 1 at x 3: beyond range + radius", 3.0f, 1, false},
+        {"range 1 at x 0.5 on the cube's layer", 0.5f, 1, true},
+        {"range 1 at x 0.5 on a layer the cube does not have", 0.5f, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sptr<orv::Light*> light = orv::Light::Create(0, 1.0f, 1.0f);
+        light->layerMask = c.layerMask;
+        light->SetPosition(orv::Vector3(c.x, 0, 0));
+        Build(false, true);
+        ASSERT_EQ(opaqueList.records.size(), 1u);
+        EXPECT_EQ(Holds(LightsOfTheRecord(), light.Get()), c.reached);
+        EXPECT_EQ(opaqueList.records[0].lightCount, c.reached ? 1 : 0);
+        light.Destroy();  // out of the scene before the next case
+    }
+}
+
 TEST_F(DrawListSceneTest, WithLightingOffNoRecordHoldsLights) {
     sptr<orv::Object3D*> cube = CubeAt(orv::Vector3(0, 0, 0));
     std::vector<sptr<orv::Light*>> points = PointLights(3, 2.0f);
