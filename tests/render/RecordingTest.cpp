@@ -243,16 +243,32 @@ TEST_F(RecordingTest, ASecondMaterialOfOnePipelineKeepsSetZero) {
     EXPECT_EQ(recorder.Count("pipeline"), 1);
 }
 
-TEST_F(RecordingTest, TheCullOverrideReplacesEveryPipelinesCullMode) {
+// The override is the recording's own state, which the runtime's Orv::SetFaceCullOverride
+// writes (its tests drive it through the facade and the console): while set, every draw takes
+// its cull mode; once cleared, the pipeline's cull mode comes back.
+TEST_F(RecordingTest, TheCullOverrideReplacesEveryPipelinesCullModeUntilCleared) {
     sptr<orv::Object3D*> cube = MakeCube();
     camera->clearMode = 2;
     camera->renderPassesClearMode = 2;
-    EXPECT_EQ(Record().Count("cull " + std::to_string(VK_CULL_MODE_BACK_BIT)), 1);
-    VkRender::cullModeOverride = true;
-    VkRender::cullModeOverrideValue = VK_CULL_MODE_FRONT_BIT;
-    const LogRecorder recorder = Record();
-    EXPECT_EQ(recorder.Count("cull " + std::to_string(VK_CULL_MODE_FRONT_BIT)), 1);
-    EXPECT_EQ(recorder.Count("cull " + std::to_string(VK_CULL_MODE_BACK_BIT)), 0);
+    const struct {
+        bool on;
+        uint32_t value;
+        uint32_t sent;  // the one cull mode the recording sends
+    } steps[] = {
+        {false, VK_CULL_MODE_FRONT_BIT, VK_CULL_MODE_BACK_BIT},  // the pipeline's
+        {true, VK_CULL_MODE_FRONT_BIT, VK_CULL_MODE_FRONT_BIT},
+        {true, VK_CULL_MODE_NONE, VK_CULL_MODE_NONE},
+        {true, VK_CULL_MODE_FRONT_AND_BACK, VK_CULL_MODE_FRONT_AND_BACK},
+        {false, VK_CULL_MODE_FRONT_AND_BACK, VK_CULL_MODE_BACK_BIT},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.on) + " " + std::to_string(step.value));
+        VkRender::cullModeOverride = step.on;
+        VkRender::cullModeOverrideValue = step.value;
+        const LogRecorder recorder = Record();  // a new command buffer: the cull mode is sent once
+        EXPECT_EQ(recorder.Count("cull "), 1);
+        EXPECT_EQ(recorder.Count("cull " + std::to_string(step.sent)), 1);
+    }
 }
 
 }  // namespace
