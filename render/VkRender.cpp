@@ -559,9 +559,25 @@ void BeginFrameCommands(VkCommandBuffer cmd) {
     pendingSwaps.clear();
 }
 
-// The camera's render pass that holds its 3D draws (a depth pre-pass in render mode 1).
-VkRenderPass Pass3DRenderPass(const orv::Camera& camera) {
-    return camera.renderPasses[camera.clearMode == 1 ? orv::Camera::Pass_TargetSecond : orv::Camera::Pass_TargetFirst];
+// The camera's render pass that holds its 3D draws (a depth pre-pass in render mode 1), on its
+// blit image with blits, else on its target.
+VkRenderPass Pass3DRenderPass(const orv::Camera& camera, bool blits) {
+    const bool second = camera.clearMode == 1;
+    if (blits) return camera.renderPasses[second ? orv::Camera::Pass_BlitSecond : orv::Camera::Pass_BlitFirst];
+    return camera.renderPasses[second ? orv::Camera::Pass_TargetSecond : orv::Camera::Pass_TargetFirst];
+}
+
+// Where the camera's passes draw: with blits its blit image instead of `target`'s framebuffer.
+// A render mode 1 camera's 3D pass takes the same attachments on its two-subpass render pass:
+// on the blit image, or as `prepassOnTarget`(that pass) gives them on the target.
+template <class PrepassOnTarget>
+void AimCamera(VkCommandBuffer cmd, orv::Camera& camera, bool blits, CameraTarget& target,
+               PrepassOnTarget prepassOnTarget) {
+    if (blits) BeginBlitCamera(cmd, camera, target.framebuffer, target.extent);
+    if (camera.renderMode != 1) return;
+    const VkRenderPass pass = Pass3DRenderPass(camera, blits);
+    target.prepassFramebuffer =
+        blits ? Blitting::OtherPrepassFramebuffer(camera.blitCommand, pass) : prepassOnTarget(pass);
 }
 
 // A render texture a camera can draw into: the camera's passes have colour and depth.
@@ -597,9 +613,7 @@ void RenderTextureCameras(VkCommandBuffer cmd) {
         // texture, on its own (clearing) render pass as the main render pass is on a window.
         const bool blits = HasBlits(camera);
         const BlitDestination destination{texture->renderPass, target.framebuffer, target.extent};
-        if (blits) BeginBlitCamera(cmd, camera, target.framebuffer, target.extent);
-        else if (camera.renderMode == 1)
-            target.prepassFramebuffer = texture->PrepassFramebuffer(Pass3DRenderPass(camera));
+        AimCamera(cmd, camera, blits, target, [&](VkRenderPass pass) { return texture->PrepassFramebuffer(pass); });
         RecordCamera(vulkanRecorder, camera, target, first, index, blits);
         if (blits) RecordBlitPasses(cmd, camera, destination);
         vk::EndCommandBuffer(cmd);
@@ -647,7 +661,8 @@ void RecordCamera(vk::CommandRecorder& rec, orv::Camera& camera, const CameraTar
                                   : first ? orv::Camera::Pass_TargetFirst : orv::Camera::Pass_TargetLoad];
     const VkRenderPass secondPass = camera.renderPasses[blits ? orv::Camera::Pass_BlitSecond : orv::Camera::Pass_TargetSecond];
     // Every pass clears depth as it begins, so the second pass starts on a clear depth buffer.
-    const bool prepass = camera.renderMode == 1 && !blits;
+    // In render mode 1 the pass holding the 3D draws has two subpasses, on the blit image too.
+    const bool prepass = camera.renderMode == 1;
     // A pass that loads the colour of a window and has nothing to draw would only clear the
     // window's depth buffer, which nothing reads after the frame: it is left out. (On a software
     // rasteriser an empty pass costs as much as a full-window clear.) Render textures and blit
@@ -750,12 +765,9 @@ void RenderFrame() {
         target.framebuffer = window->framebuffers[window->imageIndex];
         target.extent = window->swapchainExtent;
         target.flip = true;
-        // A camera with blits draws into its own blit image, whose passes have one subpass: its
-        // render mode 1 draws as mode 0 (the same picture for opaque objects).
         const bool blits = HasBlits(camera);
-        if (blits) BeginBlitCamera(cmd, camera, target.framebuffer, target.extent);
-        else if (camera.renderMode == 1)
-            target.prepassFramebuffer = vk::PrepassFramebuffer(*window, window->imageIndex, Pass3DRenderPass(camera));
+        AimCamera(cmd, camera, blits, target,
+                  [&](VkRenderPass pass) { return vk::PrepassFramebuffer(*window, window->imageIndex, pass); });
         RecordCamera(vulkanRecorder, camera, target, entry->cameraCount == 0, index, blits);
         if (blits) RecordBlitPasses(cmd, camera, WindowDestination(*window));
         ++entry->cameraCount;

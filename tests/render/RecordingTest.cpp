@@ -1,8 +1,8 @@
 // Camera recording without a device: the frame renderer records into a recorder that writes the
 // command stream down as text, over meshes on fake buffers and pipelines described as data.
-// Pass order by clear mode, clear then load, empty window passes left out, the depth pre-pass, front faces, skipped redundant
-// commands and what is sent again after a begin, set 0 across materials, the cull override and
-// the frame's counters.
+// Pass order by clear mode, clear then load, empty window passes left out, the depth pre-pass
+// (on the blit image too), front faces, skipped redundant commands and what is sent again after
+// a begin, set 0 across materials, the cull override and the frame's counters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,7 +90,7 @@ private:
 class RecordingTest : public rendertest::FrameFixture {
 protected:
     /// Prepares the frame and records the camera into a fresh log (a new command buffer).
-    LogRecorder Record(bool first = true, bool window = true) {
+    LogRecorder Record(bool first = true, bool window = true, bool blits = false) {
         VkRender::PrepareFrame(Orv::cameras, 0.0f);
         LogRecorder recorder;
         VkRender::BeginRecording();
@@ -99,7 +99,7 @@ protected:
         target.prepassFramebuffer = Fake<VkFramebuffer>(0x901);
         target.extent = {64, 64};
         target.flip = window;
-        VkRender::RecordCamera(recorder, *camera, target, first, 0);
+        VkRender::RecordCamera(recorder, *camera, target, first, 0, blits);
         return recorder;
     }
 
@@ -176,6 +176,8 @@ TEST_F(RecordingTest, RenderModeOneDrawsTheListsTwiceThenWithEqualDepth) {
     camera->clearMode = 2;
     camera->renderMode = 1;
     camera->renderPassesClearMode = 2;
+    // With blits the camera draws into its blit image, on the blit passes: two subpasses there too.
+    EXPECT_EQ(Record(true, true, true).Passes(), (std::vector<std::string>{Begin(0), "draw", "next", "draw", "end"}));
     const LogRecorder recorder = Record();
     EXPECT_EQ(recorder.Passes(), (std::vector<std::string>{Begin(3), "draw", "next", "draw", "end"}));
     const auto at = [&](const std::string& line) {
