@@ -490,11 +490,16 @@ Presentation* FindPresentation(const orv::Window* window) {
     return nullptr;
 }
 
+// Whether each of the window's swapchain images has its framebuffer (their making may have
+// failed, logged): an image without one, once acquired, could not be drawn.
+bool HasEveryFramebuffer(const orv::Window& window) { return window.framebuffers.size() >= window.ImageCount(); }
+
 // The presentation entry of the camera's window, acquiring its image on first use; null when
-// the window is not drawn this frame. `stop` ends the screen loop (the acquire failed).
+// the window is not drawn this frame. `stop` ends the screen loop (the acquire failed, or gave
+// an index past the window's images).
 Presentation* EntryFor(orv::Window& window, bool& stop) {
     if (Presentation* entry = FindPresentation(&window)) return entry;
-    if (window.changedThisFrame || window.swapchain == VK_NULL_HANDLE) return nullptr;
+    if (window.changedThisFrame || window.swapchain == VK_NULL_HANDLE || !HasEveryFramebuffer(window)) return nullptr;
     if (presentations.size() == kMaxPresentations) {
         if (!tooManyWindowsReported)
             LogError("Too many presentations in one frame. Max is " + std::to_string(kMaxPresentations));
@@ -540,7 +545,7 @@ void SubmitScreen(VkCommandBuffer cmd) {
     for (const Presentation& entry : presentations) {
         waits.push_back(entry.window->imageAvailableSemaphores[entry.frame.acquireSemaphore]);
         stages.push_back(VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT);
-        signals.push_back(entry.window->renderFinishedSemaphores[entry.window->imageIndex]);
+        if (const VkSemaphore finished = entry.window->CurrentRenderFinishedSemaphore()) signals.push_back(finished);
     }
     Submit(cmd, std::move(waits), std::move(stages), signals);
 }
@@ -762,7 +767,9 @@ void RenderFrame() {
         Presentation* entry = EntryFor(*window, stop);
         if (entry == nullptr || camera.renderMode > 2) continue;
         CameraTarget target;
-        target.framebuffer = window->framebuffers[window->imageIndex];
+        // The acquire checked the index and EntryFor the framebuffers: null only if that broke.
+        target.framebuffer = window->CurrentFramebuffer();
+        if (target.framebuffer == VK_NULL_HANDLE) continue;
         target.extent = window->swapchainExtent;
         target.flip = true;
         const bool blits = HasBlits(camera);
@@ -784,15 +791,22 @@ void Present() {
         vk::SubmitStagingSignalWait();
         return;
     }
+    std::vector<orv::Window*> windows;
     std::vector<VkSemaphore> waits;
     std::vector<VkSwapchainKHR> swapchains;
     std::vector<uint32_t> indices;
-    std::vector<VkResult> results(presentations.size(), VK_SUCCESS);
     for (const Presentation& entry : presentations) {
-        waits.push_back(entry.window->renderFinishedSemaphores[entry.window->imageIndex]);
+        // An image whose semaphore could not be made is not presented: nothing would signal it.
+        const VkSemaphore finished = entry.window->CurrentRenderFinishedSemaphore();
+        if (finished == VK_NULL_HANDLE) continue;
+        windows.push_back(entry.window);
+        waits.push_back(finished);
         swapchains.push_back(entry.window->swapchain);
         indices.push_back(entry.window->imageIndex);
     }
+    presentations.clear();
+    if (windows.empty()) return;
+    std::vector<VkResult> results(windows.size(), VK_SUCCESS);
     VkPresentInfoKHR info{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
     info.waitSemaphoreCount = static_cast<uint32_t>(waits.size());
     info.pWaitSemaphores = waits.data();
@@ -801,15 +815,13 @@ void Present() {
     info.pImageIndices = indices.data();
     info.pResults = results.data();
     vkQueuePresentKHR(vk::presentQueue, &info);
-    for (size_t i = 0; i < presentations.size(); ++i) {
+    for (size_t i = 0; i < windows.size(); ++i) {
         const VkResult result = results[i];
-        orv::Window& window = *presentations[i].window;
         if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR)
-            Graphics::QueueWindowEvent({orv::WindowEvent::Rebuild, static_cast<int32_t>(window.id)});
+            Graphics::QueueWindowEvent({orv::WindowEvent::Rebuild, static_cast<int32_t>(windows[i]->id)});
         else if (result != VK_SUCCESS)
-            LogError("Present failed on window " + std::to_string(window.id) + ": " + std::to_string(result));
+            LogError("Present failed on window " + std::to_string(windows[i]->id) + ": " + std::to_string(result));
     }
-    presentations.clear();
 }
 
 void DrawBlitQuad(VkCommandBuffer cmd, orv::Renderer2D& quad, const orv::sptr<orv::Material*>& material,
