@@ -93,6 +93,14 @@ public:
 
     /// Number of swapchain images (and of framebuffers and per-image semaphores).
     uint32_t ImageCount() const { return static_cast<uint32_t>(swapchainImages.size()); }
+    /// The framebuffer of the current image (`imageIndex`); null when that image has none.
+    VkFramebuffer CurrentFramebuffer() const {
+        return imageIndex < framebuffers.size() ? framebuffers[imageIndex] : VK_NULL_HANDLE;
+    }
+    /// The render-finished semaphore of the current image; null when that image has none.
+    VkSemaphore CurrentRenderFinishedSemaphore() const {
+        return imageIndex < renderFinishedSemaphores.size() ? renderFinishedSemaphores[imageIndex] : VK_NULL_HANDLE;
+    }
 
     /// Resizes the window (sides divided by the content scale in scale mode 1) and runs the
     /// size callback with the result at once.

@@ -4,6 +4,7 @@
 
 #include "core/Fatal.h"
 #include "core/Log.h"
+#include "gpu/SingleTimeCommands.h"
 #include "gpu/Swapchain.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/Window.h"
@@ -11,11 +12,20 @@
 
 namespace vk {
 
+PFN_vkAcquireNextImageKHR acquireNextImage = &vkAcquireNextImageKHR;
+
 namespace {
 constexpr uint64_t kAcquireTimeout = 1'000'000'000;  // ns
 
 void QueueRebuild(const orv::Window& window) {
     Graphics::QueueWindowEvent({orv::WindowEvent::Rebuild, static_cast<int32_t>(window.id)});
+}
+
+// A submission that only waits for `semaphore`: its signal is spent, so the next acquire may
+// signal it again. Returns once the queue is idle.
+void ConsumeSignal(VkSemaphore semaphore) {
+    const VkPipelineStageFlags stage = VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT;
+    EndSingleTimeCommands(BeginSingleTimeCommands(), &semaphore, 1, &stage);
 }
 }  // namespace
 
@@ -26,9 +36,21 @@ void WaitForWindowFrame(orv::Window& window) {
 bool AcquireWindowImage(orv::Window& window, WindowFrame& frame) {
     // The semaphore of the previous image is free again: its frame has been waited for.
     frame = {&window, window.imageIndex};
-    const VkResult result = vkAcquireNextImageKHR(device, window.swapchain, kAcquireTimeout,
-                                                  window.imageAvailableSemaphores[frame.acquireSemaphore],
-                                                  VK_NULL_HANDLE, &window.imageIndex);
+    const VkSemaphore signalled = window.imageAvailableSemaphores[frame.acquireSemaphore];
+    const VkResult result =
+        acquireNextImage(device, window.swapchain, kAcquireTimeout, signalled, VK_NULL_HANDLE, &window.imageIndex);
+    // Compared with this window's own image count: the last swapchain made may be another
+    // window's. Every per-image array of the window is indexed with it from here on.
+    if (window.imageIndex >= window.ImageCount()) {
+        window.imageIndex = 0;
+        // Only an acquire that succeeded signals the semaphore; waiting on one that nothing
+        // signals would be invalid. The other results are handled below.
+        if (result == VK_SUCCESS || result == VK_SUBOPTIMAL_KHR) {
+            LogWarning("Swapchain image index out of range.");
+            ConsumeSignal(signalled);
+            return false;
+        }
+    }
     switch (result) {
         case VK_SUCCESS: return true;
         case VK_SUBOPTIMAL_KHR:
@@ -54,7 +76,7 @@ void BeginWindowRenderPass(const WindowFrame& frame, VkCommandBuffer commandBuff
     clearValues[1].depthStencil = {1.0f, 0};
     VkRenderPassBeginInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
     info.renderPass = Graphics::mainRenderPass;
-    info.framebuffer = window.framebuffers[window.imageIndex];
+    info.framebuffer = window.CurrentFramebuffer();
     info.renderArea = {{0, 0}, window.swapchainExtent};
     info.clearValueCount = 2;
     info.pClearValues = clearValues;

@@ -22,10 +22,16 @@ struct WindowFrame {
 /// Waits until the GPU finished the window's previous submission.
 void WaitForWindowFrame(orv::Window& window);
 
+/// The acquire call AcquireWindowImage makes, vkAcquireNextImageKHR; tests put a forged one in
+/// its place (an image index past the end, a time-out). Main thread only.
+extern PFN_vkAcquireNextImageKHR acquireNextImage;
+
 /// Acquires the window's next image into `imageIndex`. True when the frame can be recorded
 /// (also for a suboptimal image, which queues a rebuild); false on a time-out ("Swapchain image
-/// time out.") or an out-of-date swapchain ("Swapchain out of date.", rebuild queued). Any other
-/// result is fatal.
+/// time out.") or an out-of-date swapchain ("Swapchain out of date.", rebuild queued). An
+/// acquired index that is not below the window's image count is no image to draw into: it is
+/// logged ("Swapchain image index out of range."), set to 0, the acquire's signal is consumed by
+/// an empty submission that waits for it, and the result is false. Any other result is fatal.
 bool AcquireWindowImage(orv::Window& window, WindowFrame& frame);
 
 /// Begins Graphics::mainRenderPass on the acquired image, clearing colour to `clear`, depth to

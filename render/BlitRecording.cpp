@@ -73,7 +73,7 @@ void BeginBlitCamera(VkCommandBuffer cmd, orv::Camera& camera, VkFramebuffer& fr
 }
 
 BlitDestination WindowDestination(const orv::Window& window) {
-    return {Graphics::mainRenderPass, window.framebuffers[window.imageIndex], window.swapchainExtent};
+    return {Graphics::mainRenderPass, window.CurrentFramebuffer(), window.swapchainExtent};
 }
 
 void RecordBlitPasses(VkCommandBuffer cmd, orv::Camera& camera, const BlitDestination& destination) {

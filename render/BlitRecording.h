@@ -27,7 +27,8 @@ struct BlitDestination {
     VkFramebuffer framebuffer = VK_NULL_HANDLE;
     VkExtent2D extent{};                       ///< pixels
 };
-/// The window's framebuffer of its current swapchain image, on the main render pass.
+/// The window's framebuffer of its current swapchain image (null when that image has none), on
+/// the main render pass.
 BlitDestination WindowDestination(const orv::Window& window);
 /// After the camera's scene passes: every enabled pass with descriptor sets, each reading the
 /// previous image; the last one draws into `destination`. Passes whose material failed the

@@ -57,10 +57,10 @@ VkFilter DepthFilter(VkFormat format) {
                                                                                                 : VK_FILTER_NEAREST;
 }
 
-VkFramebuffer CreateFramebuffer(VkImageView colour, VkImageView depth) {
+VkFramebuffer CreateFramebuffer(VkImageView colour, VkImageView depth, VkRenderPass pass = Blitting::renderPass) {
     const std::array<VkImageView, 2> views{colour, depth};
     VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-    info.renderPass = Blitting::renderPass;
+    info.renderPass = pass;
     info.attachmentCount = uint32_t(views.size());
     info.pAttachments = views.data();
     info.width = BlitState::width;
@@ -260,19 +260,37 @@ void Blitting::MoveTargetToShaderRead(VkCommandBuffer cmd, bool current) {
 
 // ---- commands and passes -----------------------------------------------------------------------
 
+const orv::BlitDepth& Blitting::DepthFor(const BlitCommand& command) const {
+    // The blitting camera's framebuffers serve the intermediate passes, while depth image A is
+    // sampled: they take depth image B.
+    return command.camera == BlitCamera() ? depthB : depthA;
+}
+
 void Blitting::Rebuild(BlitCommand& command, Blitting* blitting) {
     if (blitting == nullptr) blitting = instance;
     if (blitting == nullptr) return;
-    // The blitting camera's framebuffers serve the intermediate passes, while depth image A is
-    // sampled: they take depth image B.
-    const orv::BlitDepth& depth = command.camera == BlitCamera() ? blitting->depthB : blitting->depthA;
-    if (command.framebufferA != VK_NULL_HANDLE) vk::DeferDestroyFramebuffer(command.framebufferA);
-    if (command.framebufferB != VK_NULL_HANDLE) vk::DeferDestroyFramebuffer(command.framebufferB);
+    const orv::BlitDepth& depth = blitting->DepthFor(command);
+    for (VkFramebuffer* framebuffer : {&command.framebufferA, &command.framebufferB, &command.prepassFramebufferA,
+                                       &command.prepassFramebufferB}) {
+        if (*framebuffer != VK_NULL_HANDLE) vk::DeferDestroyFramebuffer(*framebuffer);
+        *framebuffer = VK_NULL_HANDLE;
+    }
     command.framebufferA = CreateFramebuffer(blitting->targetA.view, depth.attachmentView);
     command.framebufferB = CreateFramebuffer(blitting->targetB.view, depth.attachmentView);
     if (command.camera != nullptr)
         for (BlitPass& pass : command.camera->blitChain.passes) WriteDescriptors(pass);
     command.dirty = false;
+}
+
+VkFramebuffer Blitting::OtherPrepassFramebuffer(BlitCommand& command, VkRenderPass prepassPass) {
+    if (instance == nullptr || prepassPass == VK_NULL_HANDLE) return VK_NULL_HANDLE;
+    // The other image is B while A is current (toggle 1), as for GetOtherFramebuffer.
+    const bool imageB = instance->toggle != 0;
+    VkFramebuffer& framebuffer = imageB ? command.prepassFramebufferB : command.prepassFramebufferA;
+    if (framebuffer == VK_NULL_HANDLE)
+        framebuffer = CreateFramebuffer((imageB ? instance->targetB : instance->targetA).view,
+                                        instance->DepthFor(command).attachmentView, prepassPass);
+    return framebuffer;
 }
 
 void Blitting::UpdateUniforms(BlitCommand& command) {

@@ -109,6 +109,10 @@ public:
 
     /// New framebuffers for `command` on the shared images and its chain's descriptors written.
     static void Rebuild(BlitCommand& command, Blitting* blitting = nullptr);
+    /// `command`'s framebuffer on the image that is not current, for a two-subpass depth
+    /// pre-pass render pass compatible with `prepassPass`: made on first use, replaced by the
+    /// next Rebuild. Null without an instance or when it cannot be made (logged).
+    static VkFramebuffer OtherPrepassFramebuffer(BlitCommand& command, VkRenderPass prepassPass);
     /// Creates the command's uniform buffers when missing and uploads both ORV_BLIT blocks.
     static void UpdateUniforms(BlitCommand& command);
     /// Whether the pass's material reads ORV_BLIT and ORV_BLIT_SAMPLER; logs the reason if not.
@@ -124,5 +128,7 @@ public:
 private:
     void CreateDepth(orv::BlitDepth& depth);
     static void ReleaseDepth(orv::BlitDepth& depth);
+    /// The depth image `command`'s framebuffers take.
+    const orv::BlitDepth& DepthFor(const BlitCommand& command) const;
     void CreateQuad(orv::BlitTarget& target);
 };

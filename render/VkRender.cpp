@@ -490,11 +490,16 @@ Presentation* FindPresentation(const orv::Window* window) {
     return nullptr;
 }
 
+// Whether each of the window's swapchain images has its framebuffer (their making may have
+// failed, logged): an image without one, once acquired, could not be drawn.
+bool HasEveryFramebuffer(const orv::Window& window) { return window.framebuffers.size() >= window.ImageCount(); }
+
 // The presentation entry of the camera's window, acquiring its image on first use; null when
-// the window is not drawn this frame. `stop` ends the screen loop (the acquire failed).
+// the window is not drawn this frame. `stop` ends the screen loop (the acquire failed, or gave
+// an index past the window's images).
 Presentation* EntryFor(orv::Window& window, bool& stop) {
     if (Presentation* entry = FindPresentation(&window)) return entry;
-    if (window.changedThisFrame || window.swapchain == VK_NULL_HANDLE) return nullptr;
+    if (window.changedThisFrame || window.swapchain == VK_NULL_HANDLE || !HasEveryFramebuffer(window)) return nullptr;
     if (presentations.size() == kMaxPresentations) {
         if (!tooManyWindowsReported)
             LogError("Too many presentations in one frame. Max is " + std::to_string(kMaxPresentations));
@@ -540,7 +545,7 @@ void SubmitScreen(VkCommandBuffer cmd) {
     for (const Presentation& entry : presentations) {
         waits.push_back(entry.window->imageAvailableSemaphores[entry.frame.acquireSemaphore]);
         stages.push_back(VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT);
-        signals.push_back(entry.window->renderFinishedSemaphores[entry.window->imageIndex]);
+        if (const VkSemaphore finished = entry.window->CurrentRenderFinishedSemaphore()) signals.push_back(finished);
     }
     Submit(cmd, std::move(waits), std::move(stages), signals);
 }
@@ -559,9 +564,25 @@ void BeginFrameCommands(VkCommandBuffer cmd) {
     pendingSwaps.clear();
 }
 
-// The camera's render pass that holds its 3D draws (a depth pre-pass in render mode 1).
-VkRenderPass Pass3DRenderPass(const orv::Camera& camera) {
-    return camera.renderPasses[camera.clearMode == 1 ? orv::Camera::Pass_TargetSecond : orv::Camera::Pass_TargetFirst];
+// The camera's render pass that holds its 3D draws (a depth pre-pass in render mode 1), on its
+// blit image with blits, else on its target.
+VkRenderPass Pass3DRenderPass(const orv::Camera& camera, bool blits) {
+    const bool second = camera.clearMode == 1;
+    if (blits) return camera.renderPasses[second ? orv::Camera::Pass_BlitSecond : orv::Camera::Pass_BlitFirst];
+    return camera.renderPasses[second ? orv::Camera::Pass_TargetSecond : orv::Camera::Pass_TargetFirst];
+}
+
+// Where the camera's passes draw: with blits its blit image instead of `target`'s framebuffer.
+// A render mode 1 camera's 3D pass takes the same attachments on its two-subpass render pass:
+// on the blit image, or as `prepassOnTarget`(that pass) gives them on the target.
+template <class PrepassOnTarget>
+void AimCamera(VkCommandBuffer cmd, orv::Camera& camera, bool blits, CameraTarget& target,
+               PrepassOnTarget prepassOnTarget) {
+    if (blits) BeginBlitCamera(cmd, camera, target.framebuffer, target.extent);
+    if (camera.renderMode != 1) return;
+    const VkRenderPass pass = Pass3DRenderPass(camera, blits);
+    target.prepassFramebuffer =
+        blits ? Blitting::OtherPrepassFramebuffer(camera.blitCommand, pass) : prepassOnTarget(pass);
 }
 
 // A render texture a camera can draw into: the camera's passes have colour and depth.
@@ -597,9 +618,7 @@ void RenderTextureCameras(VkCommandBuffer cmd) {
         // texture, on its own (clearing) render pass as the main render pass is on a window.
         const bool blits = HasBlits(camera);
         const BlitDestination destination{texture->renderPass, target.framebuffer, target.extent};
-        if (blits) BeginBlitCamera(cmd, camera, target.framebuffer, target.extent);
-        else if (camera.renderMode == 1)
-            target.prepassFramebuffer = texture->PrepassFramebuffer(Pass3DRenderPass(camera));
+        AimCamera(cmd, camera, blits, target, [&](VkRenderPass pass) { return texture->PrepassFramebuffer(pass); });
         RecordCamera(vulkanRecorder, camera, target, first, index, blits);
         if (blits) RecordBlitPasses(cmd, camera, destination);
         vk::EndCommandBuffer(cmd);
@@ -647,7 +666,8 @@ void RecordCamera(vk::CommandRecorder& rec, orv::Camera& camera, const CameraTar
                                   : first ? orv::Camera::Pass_TargetFirst : orv::Camera::Pass_TargetLoad];
     const VkRenderPass secondPass = camera.renderPasses[blits ? orv::Camera::Pass_BlitSecond : orv::Camera::Pass_TargetSecond];
     // Every pass clears depth as it begins, so the second pass starts on a clear depth buffer.
-    const bool prepass = camera.renderMode == 1 && !blits;
+    // In render mode 1 the pass holding the 3D draws has two subpasses, on the blit image too.
+    const bool prepass = camera.renderMode == 1;
     // A pass that loads the colour of a window and has nothing to draw would only clear the
     // window's depth buffer, which nothing reads after the frame: it is left out. (On a software
     // rasteriser an empty pass costs as much as a full-window clear.) Render textures and blit
@@ -747,15 +767,14 @@ void RenderFrame() {
         Presentation* entry = EntryFor(*window, stop);
         if (entry == nullptr || camera.renderMode > 2) continue;
         CameraTarget target;
-        target.framebuffer = window->framebuffers[window->imageIndex];
+        // The acquire checked the index and EntryFor the framebuffers: null only if that broke.
+        target.framebuffer = window->CurrentFramebuffer();
+        if (target.framebuffer == VK_NULL_HANDLE) continue;
         target.extent = window->swapchainExtent;
         target.flip = true;
-        // A camera with blits draws into its own blit image, whose passes have one subpass: its
-        // render mode 1 draws as mode 0 (the same picture for opaque objects).
         const bool blits = HasBlits(camera);
-        if (blits) BeginBlitCamera(cmd, camera, target.framebuffer, target.extent);
-        else if (camera.renderMode == 1)
-            target.prepassFramebuffer = vk::PrepassFramebuffer(*window, window->imageIndex, Pass3DRenderPass(camera));
+        AimCamera(cmd, camera, blits, target,
+                  [&](VkRenderPass pass) { return vk::PrepassFramebuffer(*window, window->imageIndex, pass); });
         RecordCamera(vulkanRecorder, camera, target, entry->cameraCount == 0, index, blits);
         if (blits) RecordBlitPasses(cmd, camera, WindowDestination(*window));
         ++entry->cameraCount;
@@ -772,15 +791,22 @@ void Present() {
         vk::SubmitStagingSignalWait();
         return;
     }
+    std::vector<orv::Window*> windows;
     std::vector<VkSemaphore> waits;
     std::vector<VkSwapchainKHR> swapchains;
     std::vector<uint32_t> indices;
-    std::vector<VkResult> results(presentations.size(), VK_SUCCESS);
     for (const Presentation& entry : presentations) {
-        waits.push_back(entry.window->renderFinishedSemaphores[entry.window->imageIndex]);
+        // An image whose semaphore could not be made is not presented: nothing would signal it.
+        const VkSemaphore finished = entry.window->CurrentRenderFinishedSemaphore();
+        if (finished == VK_NULL_HANDLE) continue;
+        windows.push_back(entry.window);
+        waits.push_back(finished);
         swapchains.push_back(entry.window->swapchain);
         indices.push_back(entry.window->imageIndex);
     }
+    presentations.clear();
+    if (windows.empty()) return;
+    std::vector<VkResult> results(windows.size(), VK_SUCCESS);
     VkPresentInfoKHR info{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
     info.waitSemaphoreCount = static_cast<uint32_t>(waits.size());
     info.pWaitSemaphores = waits.data();
@@ -789,15 +815,13 @@ void Present() {
     info.pImageIndices = indices.data();
     info.pResults = results.data();
     vkQueuePresentKHR(vk::presentQueue, &info);
-    for (size_t i = 0; i < presentations.size(); ++i) {
+    for (size_t i = 0; i < windows.size(); ++i) {
         const VkResult result = results[i];
-        orv::Window& window = *presentations[i].window;
         if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR)
-            Graphics::QueueWindowEvent({orv::WindowEvent::Rebuild, static_cast<int32_t>(window.id)});
+            Graphics::QueueWindowEvent({orv::WindowEvent::Rebuild, static_cast<int32_t>(windows[i]->id)});
         else if (result != VK_SUCCESS)
-            LogError("Present failed on window " + std::to_string(window.id) + ": " + std::to_string(result));
+            LogError("Present failed on window " + std::to_string(windows[i]->id) + ": " + std::to_string(result));
     }
-    presentations.clear();
 }
 
 void DrawBlitQuad(VkCommandBuffer cmd, orv::Renderer2D& quad, const orv::sptr<orv::Material*>& material,

@@ -36,7 +36,9 @@ namespace VkRender {
 extern bool cullingEnabled;
 /// This frame's counters (reset by PrepareFrame).
 extern orv::RenderStats stats;
-/// When set, every draw uses `cullModeOverrideValue` instead of its pipeline's cull mode.
+/// When set, every draw uses `cullModeOverrideValue` (VkCullModeFlags, 0..3) instead of its
+/// pipeline's cull mode. The engine's one copy of the face-cull override: the runtime's
+/// `Orv::SetFaceCullOverride` writes it, checking the value.
 extern bool cullModeOverride;
 extern uint32_t cullModeOverrideValue;
 

@@ -5,6 +5,7 @@
 #include <vulkan/vulkan.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/Log.h"
@@ -12,13 +13,12 @@
 #include "gpu/VulkanDevice.h"
 #include "gpu/WindowEvents.h"
 #include "gpu/WindowList.h"
+#include "render/VkRender.h"
 #include "runtime/EngineMain.h"
 #include "runtime/Input.h"
 
 namespace Orv {
 
-bool faceCullOverride = false;
-int32_t faceCullOverrideMode = 0;
 GLFWcursor* engineCursor = nullptr;
 
 namespace {
@@ -135,8 +135,18 @@ void SetFullscreen(bool on, int windowId) {
 }
 
 void SetFaceCullOverride(int mode) {
-    faceCullOverride = mode != kFaceCullOverrideOff;
-    if (faceCullOverride) faceCullOverrideMode = mode;
+    if (mode == kFaceCullOverrideOff) {
+        VkRender::cullModeOverride = false;
+        return;
+    }
+    if (mode < VK_CULL_MODE_NONE || mode > VK_CULL_MODE_FRONT_AND_BACK) {
+        LogError("Face cull override " + std::to_string(mode) +
+                 " refused: use 0 (none), 1 (front), 2 (back), 3 (front and back) or " +
+                 std::to_string(kFaceCullOverrideOff) + " (no override).");
+        return;
+    }
+    VkRender::cullModeOverride = true;
+    VkRender::cullModeOverrideValue = static_cast<uint32_t>(mode);
 }
 
 bool GetFullscreen(int windowId) {

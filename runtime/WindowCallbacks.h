@@ -51,11 +51,11 @@ bool GetFullscreen(int windowId);
 
 /// Value of SetFaceCullOverride that switches the override off.
 constexpr int kFaceCullOverrideOff = 0x7FFFFFFF;
-/// Whether draw recording forces faceCullOverrideMode instead of each pipeline's cull mode.
-extern bool faceCullOverride;
-/// The forced cull mode (VkCullModeFlags: 0 none, 1 front, 2 back, 3 both).
-extern int32_t faceCullOverrideMode;
-/// kFaceCullOverrideOff switches the override off; any other value forces that cull mode.
+/// Makes every draw use cull mode `mode` (VkCullModeFlags: 0 none, 1 front, 2 back, 3 both)
+/// instead of its pipeline's, from the next recorded frame; kFaceCullOverrideOff gives every
+/// pipeline its own cull mode back. The setting lives in the draw recording's state
+/// (VkRender::cullModeOverride), the one copy there is. Any other value would be invalid GPU
+/// usage: it is refused with a logged error and the override stays as it was.
 void SetFaceCullOverride(int mode);
 
 /// The engine's mouse cursor once loaded (null until then); destroyed at shutdown.

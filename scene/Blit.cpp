@@ -70,8 +70,8 @@ BlitCommand::BlitCommand() {
 }
 
 BlitCommand::~BlitCommand() {
-    if (framebufferA != VK_NULL_HANDLE) vk::DeferDestroyFramebuffer(framebufferA);
-    if (framebufferB != VK_NULL_HANDLE) vk::DeferDestroyFramebuffer(framebufferB);
+    for (VkFramebuffer framebuffer : {framebufferA, framebufferB, prepassFramebufferA, prepassFramebufferB})
+        if (framebuffer != VK_NULL_HANDLE) vk::DeferDestroyFramebuffer(framebuffer);
     auto& list = BlitState::commands;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (!uniformA.IsNull()) Graphics::FreeBuffer(&uniformA);

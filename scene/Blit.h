@@ -100,7 +100,7 @@ class BlitCommand {
 public:
     /// Registers in BlitState::commands; no framebuffers or buffers yet.
     BlitCommand();
-    /// Queues the framebuffers for destruction, frees the buffers, leaves the command list.
+    /// Queues every framebuffer for destruction, frees the buffers, leaves the command list.
     ~BlitCommand();
     BlitCommand(const BlitCommand&) = delete;
     BlitCommand& operator=(const BlitCommand&) = delete;
@@ -116,6 +116,10 @@ public:
     Camera* camera = nullptr;
     VkFramebuffer framebufferA = VK_NULL_HANDLE;
     VkFramebuffer framebufferB = VK_NULL_HANDLE;
+    /// The same attachments on a depth pre-pass render pass (the 3D pass of a render mode 1
+    /// camera): made on first use by the blitting module, replaced with the two above.
+    VkFramebuffer prepassFramebufferA = VK_NULL_HANDLE;
+    VkFramebuffer prepassFramebufferB = VK_NULL_HANDLE;
     vk::Buffer uniformA, uniformB;  ///< 40 bytes each, made by the first uniform update
     uint32_t width = 0, height = 0;  ///< pixels
     bool dirty = true;

@@ -68,6 +68,33 @@ protected:
         sprite->GetTransform2D().SetUiScale(0.5f, 0.5f);
     }
 
+    /// Two unlit quads in front of a camera at the origin: a small green one at 4 units drawn
+    /// first, and a larger red one at 6 units behind it, which the depth test must hide where
+    /// the green one is.
+    void MakeOverlappingQuads() {
+        const auto add = [&](float z, float scale, const orv::Color& colour) {
+            sptr<orv::Object3D*> quad = orv::Object3D::Create(0.0f, 0.0f, z, "quad");
+            quad->GetTransform3D().SetScale(scale, scale, scale);
+            auto renderer = quad->AddComponent<orv::Renderer3D>();
+            renderer->SetMesh(orv::Mesh::CreateQuad(true));
+            sptr<orv::Material*> unlit = MaterialOn("unlit color");
+            unlit->SetPushConstantColor("color", colour);
+            renderer->SetMaterial(unlit);
+            quads.push_back(quad);
+        };
+        add(-4.0f, 1.0f, orv::Color(0, 1, 0, 1));
+        add(-6.0f, 4.0f, orv::Color(1, 0, 0, 1));
+    }
+
+    /// Pixels of two pictures of the window that differ by more than 2 in a channel.
+    static size_t CountDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+        size_t differing = 0;
+        for (uint32_t y = 0; y < extent.height; ++y)
+            for (uint32_t x = 0; x < extent.width; ++x) differing += Near(PixelAt(a, x, y), PixelAt(b, x, y)) ? 0 : 1;
+        return differing;
+    }
+
     /// The centre and the four corners hold `inside` and `outside`.
     void ExpectCentreAndCorners(const std::vector<uint8_t>& frame, Rgb inside, Rgb outside) {
         const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
@@ -79,6 +106,7 @@ protected:
 
     sptr<orv::Camera*> camera;
     sptr<orv::Object2D*> sprite;
+    std::vector<sptr<orv::Object3D*>> quads;
 };
 
 TEST_F(BlittingGpuTest, ChainsOfInvertPassesSkipDisabledPassesAndEndInTheWindow) {
@@ -238,6 +266,74 @@ TEST_F(BlittingGpuTest, AChainOnARenderTextureCameraEndsInItsTextureThatAWindowC
         EXPECT_EQ(differing, 0u);
         ExpectPixel(frame, 1, 1, Bytes(c.inverted ? Inverted(kBackground) : kBackground), "corner");
     }
+    offscreen = nullptr;
+}
+
+// Render mode 1 draws the 3D lists twice, depth first, then colour where the depth is equal; on
+// a camera with blits that happens on the blit image, and the picture is the one mode 0 draws,
+// whichever pass (first or second) holds the 3D draws. The chain has an intermediate pass.
+TEST_F(BlittingGpuTest, RenderModeOneThroughAChainDrawsWhatModeZeroDraws) {
+    camera = MakeWindowCamera(kBackground);
+    camera->Update();  // the 3D view and projection
+    MakeOverlappingQuads();
+    // 2D over (clear mode 0) or under (1) the far quad's corner; the updated camera's canvas
+    // measures 64 / 540 units across.
+    sprite = orv::Object2D::CreateSprite({});
+    sprite->GetComponent<orv::Renderer2D>()->GetMaterial()->SetPushConstantColor("color", kTint);
+    sprite->GetTransform2D().SetUiScale(0.02f, 0.02f);
+    sprite->GetTransform2D().SetPosition(0.025f, 0.025f);
+    camera->blitChain.Add(MaterialOn("tests/blit_invert"));
+    camera->blitChain.Add({});  // a copy: the invert pass becomes an intermediate one
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    for (const uint8_t clearMode : {0, 1, 2}) {
+        SCOPED_TRACE("clear mode " + std::to_string(clearMode));
+        camera->clearMode = clearMode;
+        const std::string name = "blit-render-mode-clear-" + std::to_string(clearMode);
+        camera->SetRenderMode(0);
+        const std::vector<uint8_t> normal = DrawEngineFrame(name + "-mode0");
+        camera->SetRenderMode(1);
+        const std::vector<uint8_t> prepass = DrawEngineFrame(name + "-mode1");
+        ASSERT_EQ(prepass.size(), normal.size());
+        EXPECT_EQ(CountDiffering(prepass, normal), 0u);
+        ExpectPixel(prepass, extent.width / 2, extent.height / 2, Bytes(Inverted(orv::Color(0, 1, 0, 1))),
+                    "the near quad, inverted");
+        ExpectPixel(prepass, extent.width / 2, extent.height * 35 / 100, Bytes(Inverted(orv::Color(1, 0, 0, 1))),
+                    "the far quad above it, inverted");
+    }
+}
+
+// The same on a render-texture camera whose chain ends in its texture, shown by a window camera.
+TEST_F(BlittingGpuTest, RenderModeOneThroughARenderTextureCamerasChainDrawsWhatModeZeroDraws) {
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    auto* rawTexture = new orv::RenderTexture(uint16_t(extent.width), uint16_t(extent.height), true, true, VK_FILTER_NEAREST);
+    sptr<orv::Texture*> texture(rawTexture);
+    sptr<orv::Camera*> offscreen = orv::Camera::Create(int32_t(extent.width), int32_t(extent.height), 0);
+    offscreen->targetKind = orv::Camera::Target_RenderTexture;
+    offscreen->target = rawTexture;
+    rawTexture->cameras.push_back(offscreen.Get());
+    offscreen->clearColor = kBackground;
+    offscreen->SetClearColor(kBackground);
+    offscreen->clearMode = 2;  // 3D only
+    MakeOverlappingQuads();
+    offscreen->Update();
+    offscreen->blitChain.Add(MaterialOn("tests/blit_invert"));
+    offscreen->blitChain.Add({});
+
+    camera = MakeWindowCamera(orv::Color(0, 0, 0, 1));
+    camera->clearMode = 3;  // only the texture, not the quads
+    sptr<orv::Object2D*> shown = orv::Object2D::CreateSprite({});
+    shown->GetComponent<orv::Renderer2D>()->GetMaterial()->SetTexture("mainTex", texture);
+    shown->GetTransform2D().SetUiScale(2.0f, 2.0f);
+
+    offscreen->SetRenderMode(0);
+    const std::vector<uint8_t> normal = DrawEngineFrame("blit-texture-render-mode-0");
+    offscreen->SetRenderMode(1);
+    const std::vector<uint8_t> prepass = DrawEngineFrame("blit-texture-render-mode-1");
+    ASSERT_EQ(prepass.size(), normal.size());
+    EXPECT_EQ(CountDiffering(prepass, normal), 0u);
+    ExpectPixel(prepass, extent.width / 2, extent.height / 2, Bytes(Inverted(orv::Color(0, 1, 0, 1))),
+                "the near quad, inverted");
+    ExpectPixel(prepass, 1, 1, Bytes(Inverted(kBackground)), "the texture's clear colour, inverted");
     offscreen = nullptr;
 }
 

@@ -20,8 +20,10 @@
 #include "core/image/RawImage.h"
 #include "gpu/Pipeline.h"
 #include "gpu/PipelineRegistry.h"
+#include "gpu/VulkanDevice.h"
 #include "gpu/WindowEvents.h"
 #include "gpu/Window.h"
+#include "gpu/WindowFrame.h"
 #include "gpu/WindowList.h"
 #include "gpu/WindowReadback.h"
 #include "gpu/memory/GlobalsBuffer.h"
@@ -244,6 +246,55 @@ TEST_F(FrameGpuTest, AMinimisedMainWindowSubmitsNothing) {
     Graphics::mainWindow->minimised = false;
     DrawEngineFrame("restored");
     EXPECT_EQ(VkRender::PresentationCount(), 1);
+}
+
+// A driver that acquires an index past the window's images, forged: the acquire signals its
+// semaphore (an empty submission does it here, so no image is held) and names no image. The
+// frame draws and presents nothing, the index goes back to 0 and the signal is spent (validation
+// would see the semaphore signalled twice otherwise); the next frame acquires and draws as usual.
+TEST_F(FrameGpuTest, AnAcquiredIndexPastTheWindowsImagesSkipsTheFrameAndTheNextOneDraws) {
+    static uint32_t forgedIndex = 0;
+    static int acquires = 0;
+    const orv::Color background(0.3f, 0.5f, 0.7f, 1.0f);
+    const orv::Color tint(0.9f, 0.5f, 0.1f, 1.0f);
+    sptr<orv::Camera*> camera = MakeWindowCamera(background);
+    sptr<orv::Object2D*> sprite = MakeSprite(0.5f, tint);
+    sptr<orv::Camera*> later = MakeWindowCamera(background);  // a second camera into the window
+    later->renderOrder = 1;
+    const uint32_t images = Graphics::mainWindow->ImageCount();
+    for (const uint32_t index : {images, images + 1, UINT32_MAX}) {
+        SCOPED_TRACE(index);
+        forgedIndex = index;
+        acquires = 0;
+        vk::acquireNextImage = [](VkDevice, VkSwapchainKHR, uint64_t, VkSemaphore semaphore, VkFence,
+                                  uint32_t* imageIndex) {
+            VkSubmitInfo signal{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+            signal.signalSemaphoreCount = 1;
+            signal.pSignalSemaphores = &semaphore;
+            vkQueueSubmit(vk::graphicsQueue, 1, &signal, VK_NULL_HANDLE);
+            *imageIndex = forgedIndex;
+            ++acquires;
+            return VK_SUCCESS;
+        };
+        testing::internal::CaptureStdout();
+        VkRender::PrepareFrame(Orv::cameras, 0.0f);
+        VkRender::RenderFrame();
+        VkRender::Present();
+        FlushPrintQueue();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Swapchain image index out of range."), std::string::npos) << out;
+        EXPECT_EQ(acquires, 1) << "the second camera into the window is not tried";
+        EXPECT_EQ(Graphics::mainWindow->imageIndex, 0u);
+        EXPECT_EQ(VkRender::PresentationCount(), 0);
+        EXPECT_EQ(VkRender::GetRenderStats().drawCalls, 0u);
+    }
+    vk::acquireNextImage = &vkAcquireNextImageKHR;
+    const std::vector<uint8_t> frame = DrawEngineFrame("after-forged-index");
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(VkRender::PresentationCount(), 1);
+    const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+    ExpectPixel(frame, extent.width / 2, extent.height / 2, {Byte(tint.r), Byte(tint.g), Byte(tint.b)}, "sprite");
+    ExpectPixel(frame, 1, 1, {Byte(background.r), Byte(background.g), Byte(background.b)}, "background");
 }
 
 // Resizing makes the swapchain out of date or suboptimal: the window is rebuilt and the frames

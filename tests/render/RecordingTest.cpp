@@ -1,8 +1,8 @@
 // Camera recording without a device: the frame renderer records into a recorder that writes the
 // command stream down as text, over meshes on fake buffers and pipelines described as data.
-// Pass order by clear mode, clear then load, empty window passes left out, the depth pre-pass, front faces, skipped redundant
-// commands and what is sent again after a begin, set 0 across materials, the cull override and
-// the frame's counters.
+// Pass order by clear mode, clear then load, empty window passes left out, the depth pre-pass
+// (on the blit image too), front faces, skipped redundant commands and what is sent again after
+// a begin, set 0 across materials, the cull override and the frame's counters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,7 +90,7 @@ private:
 class RecordingTest : public rendertest::FrameFixture {
 protected:
     /// Prepares the frame and records the camera into a fresh log (a new command buffer).
-    LogRecorder Record(bool first = true, bool window = true) {
+    LogRecorder Record(bool first = true, bool window = true, bool blits = false) {
         VkRender::PrepareFrame(Orv::cameras, 0.0f);
         LogRecorder recorder;
         VkRender::BeginRecording();
@@ -99,7 +99,7 @@ protected:
         target.prepassFramebuffer = Fake<VkFramebuffer>(0x901);
         target.extent = {64, 64};
         target.flip = window;
-        VkRender::RecordCamera(recorder, *camera, target, first, 0);
+        VkRender::RecordCamera(recorder, *camera, target, first, 0, blits);
         return recorder;
     }
 
@@ -176,6 +176,8 @@ TEST_F(RecordingTest, RenderModeOneDrawsTheListsTwiceThenWithEqualDepth) {
     camera->clearMode = 2;
     camera->renderMode = 1;
     camera->renderPassesClearMode = 2;
+    // With blits the camera draws into its blit image, on the blit passes: two subpasses there too.
+    EXPECT_EQ(Record(true, true, true).Passes(), (std::vector<std::string>{Begin(0), "draw", "next", "draw", "end"}));
     const LogRecorder recorder = Record();
     EXPECT_EQ(recorder.Passes(), (std::vector<std::string>{Begin(3), "draw", "next", "draw", "end"}));
     const auto at = [&](const std::string& line) {
@@ -243,16 +245,32 @@ TEST_F(RecordingTest, ASecondMaterialOfOnePipelineKeepsSetZero) {
     EXPECT_EQ(recorder.Count("pipeline"), 1);
 }
 
-TEST_F(RecordingTest, TheCullOverrideReplacesEveryPipelinesCullMode) {
+// The override is the recording's own state, which the runtime's Orv::SetFaceCullOverride
+// writes (its tests drive it through the facade and the console): while set, every draw takes
+// its cull mode; once cleared, the pipeline's cull mode comes back.
+TEST_F(RecordingTest, TheCullOverrideReplacesEveryPipelinesCullModeUntilCleared) {
     sptr<orv::Object3D*> cube = MakeCube();
     camera->clearMode = 2;
     camera->renderPassesClearMode = 2;
-    EXPECT_EQ(Record().Count("cull " + std::to_string(VK_CULL_MODE_BACK_BIT)), 1);
-    VkRender::cullModeOverride = true;
-    VkRender::cullModeOverrideValue = VK_CULL_MODE_FRONT_BIT;
-    const LogRecorder recorder = Record();
-    EXPECT_EQ(recorder.Count("cull " + std::to_string(VK_CULL_MODE_FRONT_BIT)), 1);
-    EXPECT_EQ(recorder.Count("cull " + std::to_string(VK_CULL_MODE_BACK_BIT)), 0);
+    const struct {
+        bool on;
+        uint32_t value;
+        uint32_t sent;  // the one cull mode the recording sends
+    } steps[] = {
+        {false, VK_CULL_MODE_FRONT_BIT, VK_CULL_MODE_BACK_BIT},  // the pipeline's
+        {true, VK_CULL_MODE_FRONT_BIT, VK_CULL_MODE_FRONT_BIT},
+        {true, VK_CULL_MODE_NONE, VK_CULL_MODE_NONE},
+        {true, VK_CULL_MODE_FRONT_AND_BACK, VK_CULL_MODE_FRONT_AND_BACK},
+        {false, VK_CULL_MODE_FRONT_AND_BACK, VK_CULL_MODE_BACK_BIT},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.on) + " " + std::to_string(step.value));
+        VkRender::cullModeOverride = step.on;
+        VkRender::cullModeOverrideValue = step.value;
+        const LogRecorder recorder = Record();  // a new command buffer: the cull mode is sent once
+        EXPECT_EQ(recorder.Count("cull "), 1);
+        EXPECT_EQ(recorder.Count("cull " + std::to_string(step.sent)), 1);
+    }
 }
 
 }  // namespace

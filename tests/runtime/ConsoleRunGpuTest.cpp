@@ -2,28 +2,41 @@
 // keys held through a scripted input source and typed through the key callback open the
 // console, type and run a line, recall it, turn the free camera on and fly it with W and the
 // right button; a run ending with the free camera on and a texture preview shown ends cleanly;
-// "crash" typed into the console ends the run with a crash log listing the echoed line.
+// "crash" typed into the console ends the run with a crash log listing the echoed line;
+// "overrideFaceCull" decides whether the inside of a cube around the camera (back faces only)
+// is drawn, as the presented pictures show.
 //
 // Validation errors in the child are counted and reported on its standard error.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/EngineState.h"
 #include "core/Log.h"
 #include "devtools/CommandConsole.h"
+#include "gpu/PipelineRegistry.h"
+#include "gpu/Swapchain.h"
+#include "gpu/Window.h"
 #include "gpu/WindowList.h"
+#include "gpu/WindowReadback.h"
+#include "render/Material.h"
+#include "render/Mesh.h"
+#include "render/Renderer3D.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineMain.h"
 #include "runtime/FramePacing.h"
 #include "scene/Camera.h"
+#include "scene/Object3D.h"
 #include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
 #include "tests/support/GpuTestHarness.h"
 #include "tests/runtime/InputFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/GpuTestContext.h"
 
 namespace {
 
@@ -60,11 +73,26 @@ std::string LastPrinted(uint32_t back) {
     return printed.Count() > back ? printed.At(printed.Count() - 1 - back) : std::string();
 }
 
+orv::sptr<orv::Object3D*> room;
+
+// A cube ten units across around the camera, unlit green: the camera sees only its back faces.
+void MakeRoomAroundTheCamera() {
+    appCamera->clearMode = 2;  // 3D only
+    room = orv::Object3D::Create(0.0f, 0.0f, 0.0f, "room");
+    room->GetTransform3D().SetScale(10.0f, 10.0f, 10.0f);
+    auto renderer = room->AddComponent<orv::Renderer3D>();
+    renderer->SetMesh(orv::Mesh::GetCube());
+    orv::sptr<orv::Material*> green(new orv::Material("unlit color", Graphics::GetPipeline("unlit color")));
+    green->SetPushConstantColor("color", orv::Color(0, 1, 0, 1));
+    renderer->SetMaterial(green);
+}
+
 void BeforeFirstFrame() {
     appCamera = orv::Camera::Create(320, 240, 0);
     appCamera->SetRenderTargetWindow(0);
     appCamera->SetClearColor(orv::Color(0.2f, 0.3f, 0.4f, 1));
     Orv::mainCamera = appCamera;
+    if (scenario == "cull") MakeRoomAroundTheCamera();
 }
 
 // The typing session, one step per frame: a key held in one frame's update is pressed in the
@@ -128,10 +156,38 @@ void CrashSession() {
     }
 }
 
+// Whether the picture the last frame presented shows the room's green at its centre; saved as
+// "console-<name>.png".
+bool RoomShown(const std::string& name) {
+    const orv::Window& window = *Graphics::mainWindow;
+    std::vector<uint8_t> rgba;
+    if (!vk::ReadPresentedImage(window, rgba)) return false;
+    const uint32_t width = window.swapchainExtent.width, height = window.swapchainExtent.height;
+    orv::test::GpuTestContext::SavePicture("console-" + name, rgba, width, height);
+    const uint8_t* centre = &rgba[(size_t(height / 2) * width + width / 2) * 4];
+    return centre[0] <= 2 && centre[1] >= 253 && centre[2] <= 2;
+}
+
+// One command per frame; each frame reports what the previous one presented.
+void CullSession() {
+    static const char* const kLines[] = {"overrideFaceCull none", "overrideFaceCull back", "overrideFaceCull front",
+                                         "overrideFaceCull Front", "overrideFaceCull normal"};
+    static const char* const kNames[] = {"cull-pipeline", "cull-none", "cull-back", "cull-front",
+                                         "cull-unrecognized", "cull-normal"};
+    if (frame < 2) return;
+    const size_t step = size_t(frame - 2);
+    Report(std::string(kNames[step]) + " drawn " + std::to_string(RoomShown(kNames[step])));
+    if (step < std::size(kLines))
+        Console::Execute(kLines[step]);
+    else
+        Orv::Quit();
+}
+
 void FrameUpdate() {
     ++frame;
     if (scenario == "typing") TypingSession();
     if (scenario == "crash") CrashSession();
+    if (scenario == "cull") CullSession();
 }
 
 int RunConsoleEngine(const std::string& argument) {
@@ -140,7 +196,11 @@ int RunConsoleEngine(const std::string& argument) {
     Input::SetSource(&source);
     Orv::SetCallback_BeforeFirstFrame(BeforeFirstFrame);
     Orv::SetCallback_FrameUpdate(FrameUpdate);
-    Orv::SetCallback_Exit([] { appCamera = {}; });
+    Orv::SetCallback_Exit([] {
+        room = {};
+        appCamera = {};
+    });
+    if (scenario == "cull") vk::swapchainImageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;  // read back between frames
     OrvEngineStartInfo info;
     info.appName = "console test host";
     info.splashStyle = 0;  // no splash: the run starts with the application
@@ -180,6 +240,17 @@ TEST_F(ConsoleRun, TypesRunsRecallsAndFliesTheFreeCameraThenEndsCleanly) {
     };
     for (const auto& e : expected) EXPECT_TRUE(Contains(result.err, e.what)) << e.what << "\n" << result.err;
     EXPECT_TRUE(Contains(result.out, "Freecam enabled")) << result.out;
+    EXPECT_FALSE(Contains(result.err, "Sanitizer")) << result.err;
+}
+
+TEST_F(ConsoleRun, OverrideFaceCullDecidesWhetherBackFacesAreDrawnAndNormalGivesThePipelinesCullingBack) {
+    const auto result = Run("cull");
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    for (const char* expected : {"cull-pipeline drawn 0\n", "cull-none drawn 1\n", "cull-back drawn 0\n",
+                                 "cull-front drawn 1\n", "cull-unrecognized drawn 1\n", "cull-normal drawn 0\n",
+                                 "validation errors: 0\n"})
+        EXPECT_TRUE(Contains(result.err, expected)) << expected << "\n" << result.err;
+    EXPECT_TRUE(Contains(result.out, "Set face cull override to normal (no override).")) << result.out;
     EXPECT_FALSE(Contains(result.err, "Sanitizer")) << result.err;
 }
 

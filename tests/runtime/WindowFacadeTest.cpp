@@ -2,6 +2,9 @@
 // are only recorded while the event poll runs.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "render/VkRender.h"
 #include "runtime/WindowCallbacks.h"
 #include "tests/gpu/WindowRecordsFixture.h"
 
@@ -33,16 +36,35 @@ TEST_F(WindowFacade, UnknownIdsGiveNullOrFallBackToTheMainWindow) {
     EXPECT_EQ(*size, (orv::Vector2{1024, 512}));
 }
 
-TEST_F(WindowFacade, FaceCullOverrideForcesAModeUntilSwitchedOff) {
-    EXPECT_FALSE(Orv::faceCullOverride);
-    Orv::SetFaceCullOverride(2);
-    EXPECT_TRUE(Orv::faceCullOverride);
-    EXPECT_EQ(Orv::faceCullOverrideMode, 2);
-    Orv::SetFaceCullOverride(0);  // "none" is a mode too
-    EXPECT_TRUE(Orv::faceCullOverride);
-    EXPECT_EQ(Orv::faceCullOverrideMode, 0);
-    Orv::SetFaceCullOverride(Orv::kFaceCullOverrideOff);
-    EXPECT_FALSE(Orv::faceCullOverride);
+// The facade writes the draw recording's state, the one copy of the setting; a value that is
+// no cull mode is refused and leaves the override as it was.
+TEST_F(WindowFacade, FaceCullOverrideReachesTheDrawRecordingAndRefusesOtherValues) {
+    const struct {
+        int mode;
+        bool on;          // the recording's override flag afterwards
+        uint32_t forced;  // its cull mode afterwards (while on)
+        bool refused;
+    } steps[] = {
+        {2, true, VK_CULL_MODE_BACK_BIT, false},
+        {0, true, VK_CULL_MODE_NONE, false},  // "none" is a mode too
+        {3, true, VK_CULL_MODE_FRONT_AND_BACK, false},
+        {4, true, VK_CULL_MODE_FRONT_AND_BACK, true},
+        {-1, true, VK_CULL_MODE_FRONT_AND_BACK, true},
+        {1, true, VK_CULL_MODE_FRONT_BIT, false},
+        {Orv::kFaceCullOverrideOff, false, VK_CULL_MODE_FRONT_BIT, false},
+        {0x7FFFFFFE, false, VK_CULL_MODE_FRONT_BIT, true},
+    };
+    EXPECT_FALSE(VkRender::cullModeOverride);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.mode);
+        orv::ResetLogForTests();
+        Orv::SetFaceCullOverride(step.mode);
+        EXPECT_EQ(VkRender::cullModeOverride, step.on);
+        if (step.on) {
+            EXPECT_EQ(VkRender::cullModeOverrideValue, step.forced);
+        }
+        EXPECT_EQ(LastLogLineContains("Face cull override " + std::to_string(step.mode) + " refused"), step.refused);
+    }
 }
 
 TEST_F(WindowFacade, CloseCallbacksOnlyRecordTheRequest) {

@@ -118,6 +118,7 @@ void GpuTestContext::ResetEngineState() {
     }
     orv::Pipeline::descriptorDefaults = nullptr;
     Graphics::shaderFileSource = {};
+    vk::acquireNextImage = &vkAcquireNextImageKHR;  // a test may have forged the acquire
     while (!Graphics::windows.empty()) Graphics::DestroyWindow(Graphics::windows.back());
     vk::ShutdownDevice();
     Graphics::windowEvents.clear();
