@@ -69,6 +69,7 @@ public:
         static const orv::UVQuad* PickRandom(const RegionPick& pick, orv::Random* random);
 
         std::vector<const orv::UVQuad*> regions;  ///< one entry for a single pick
+        uint32_t count = 1;                       ///< regions to draw from; 1 when empty or single
         PickFunction pick = nullptr;              ///< null for an empty pick
     };
 
