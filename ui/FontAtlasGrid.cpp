@@ -55,13 +55,16 @@ void FontAtlasGrid::AutoDetectRealCharacterDimensions(bool keepReadable) {
     }
     const int32_t textureWidth = AtlasTexture->width, textureHeight = AtlasTexture->height;
     for (Cell& cell : cells) {
-        if ((cell.width == 0 && cell.height == 0) || cell.width > textureWidth || cell.height > textureHeight)
+        // A cell without area has no columns to trim; a negative width would put its last
+        // column left of its first.
+        if (cell.width <= 0 || cell.height <= 0 || cell.width > textureWidth || cell.height > textureHeight)
             continue;
         int32_t leading = 0;
         while (leading < cell.width && ColumnIsEmpty(cell, cell.x + leading)) ++leading;
         if (leading == cell.width) continue;  // no ink: the cell stays as it is
+        // Column `leading` has ink, so the walk from the right stops before it.
         int32_t trailing = 0;
-        while (ColumnIsEmpty(cell, cell.x + cell.width - 1 - trailing)) ++trailing;
+        while (trailing < cell.width - leading && ColumnIsEmpty(cell, cell.x + cell.width - 1 - trailing)) ++trailing;
         cell.width -= leading + trailing;
         cell.x += leading;
     }

@@ -32,7 +32,8 @@ public:
     void FillUppercase(int32_t cellWidth, int32_t cellHeight, int32_t startColumn, int32_t startRow);
     void FillDigits(int32_t cellWidth, int32_t cellHeight, int32_t startColumn, int32_t startRow);
     /// Trims each cell's fully transparent columns at its left and right (a cell with no ink
-    /// keeps its size). Needs the texture's CPU copy (else an error popup and nothing changes),
+    /// keeps its size, and so does one whose width or height is not positive or exceeds the
+    /// texture's). Needs the texture's CPU copy (else an error popup and nothing changes),
     /// which is dropped afterwards unless `keepReadable`.
     void AutoDetectRealCharacterDimensions(bool keepReadable);
 

@@ -111,10 +111,10 @@ public:
 
     uint8_t enabled = 1;
     std::vector<Chunk*> chunks;     ///< creation order; owned
-    /// Registered by their constructors; deleted here once dead, otherwise not owned.
-    std::vector<Entity*> entities;
     orv::Vector2Int centre;         ///< chunk coordinates of slot [1][1]
     Chunk* lastFound = nullptr;     ///< lookup cache
+    /// Registered by their constructors; deleted here once dead, otherwise not owned.
+    std::vector<Entity*> entities;
     RenderSlot slots[3][3];         ///< [dx + 1][dy + 1]
 };
 

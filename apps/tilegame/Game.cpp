@@ -109,7 +109,7 @@ void Start() {
     player->SetTilePosition(kStartX, kStartY);
     BuildTestMap(*dimension);
     pauseMenu.Load();
-    mapEditor = new MapEditor();
+    mapEditor = orv::sptr<MapEditor*>(new MapEditor());
     PlaceFallingFloors(*dimension);
 }
 
@@ -142,8 +142,8 @@ void Cleanup() {
     Entity::DeleteAll();
     Chunk::ReleaseShared();
     orv::CommandConsole::RemoveFrameHook("tq::ShowPlayerVisibility");
-    delete mapEditor;
-    mapEditor = nullptr;
+    cameraPivot = nullptr;  // the main camera's transform leaves it as it goes
+    mapEditor.Destroy();
     // What at-exit destructors would otherwise release after the device is gone.
     pauseMenu.Release();
     pauseBlurPass = nullptr;
@@ -151,7 +151,6 @@ void Cleanup() {
     if (Orv::mainCamera == camera) Orv::mainCamera = nullptr;
     camera = nullptr;
     uiCamera = nullptr;
-    cameraPivot = nullptr;
 }
 
 void SetupPostEffects(PostEffects& effects, float renderScale, bool depthOfField) {

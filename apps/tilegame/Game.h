@@ -55,8 +55,9 @@ Dimension* Init();
 void Start();
 /// One frame of the game.
 void Update();
-/// Deletes player, entities, dimensions and the map editor, releases shared chunk resources,
-/// cameras, menu and effects; tq::player, tq::dimension and tq::mapEditor become null.
+/// Deletes player, dimensions and entities, releases the shared chunk resources and the camera
+/// pivot, destroys the map editor, then releases menu, effects and cameras; tq::player and
+/// tq::dimension become null and tq::mapEditor empty.
 void Cleanup();
 
 /// Builds the blit chain of `effects.camera`: SSAA above render scale 1 (and the camera's render

@@ -18,7 +18,7 @@
 
 namespace tq {
 
-MapEditor* mapEditor = nullptr;
+orv::sptr<MapEditor*> mapEditor;
 
 namespace {
 

@@ -5,9 +5,11 @@
 // cells lies around it. In rectangle mode a drag outlines a rectangle of tiles that is filled on
 // release; in paint mode every held frame sets the hovered tile.
 //
-//     tq::mapEditor = new tq::MapEditor();   // after the player, cameras and dimension exist
-//     tq::mapEditor->SetEnabled(true);       // built disabled
-//     tq::mapEditor->Update();               // every frame, after the player and entities
+//     // after the player, cameras and dimension exist:
+//     tq::mapEditor = orv::sptr<tq::MapEditor*>(new tq::MapEditor());
+//     tq::mapEditor->SetEnabled(true);  // built disabled
+//     tq::mapEditor->Update();          // every frame, after the player and entities
+//     tq::mapEditor.Destroy();          // the game's clean-up
 //
 // World tiles: tile (x, y) is centred on (x, 0, y). The no-tile value is kNoTile.
 // Threads: main thread only.
@@ -156,7 +158,7 @@ private:
     bool RectangleStroke(orv::Vector2Int hovered, bool held, uint16_t tile);
 };
 
-/// The editor of the running game, or null.
-extern MapEditor* mapEditor;
+/// The editor of the running game; empty without one.
+extern orv::sptr<MapEditor*> mapEditor;
 
 }  // namespace tq

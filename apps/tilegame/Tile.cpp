@@ -39,13 +39,14 @@ const orv::UVQuad* Tile::Cell(int row, int column) {
 
 Tile::RegionPick::RegionPick(const orv::UVQuad* region) : regions{region}, pick(&PickSingle) {}
 
-Tile::RegionPick::RegionPick(std::vector<const orv::UVQuad*> list) : regions(std::move(list)), pick(&PickRandom) {}
+Tile::RegionPick::RegionPick(std::vector<const orv::UVQuad*> list)
+    : regions(std::move(list)), count(uint32_t(regions.size())), pick(&PickRandom) {}
 
 const orv::UVQuad* Tile::RegionPick::PickSingle(const RegionPick& pick, orv::Random*) { return pick.regions[0]; }
 
 const orv::UVQuad* Tile::RegionPick::PickRandom(const RegionPick& pick, orv::Random* random) {
     if (!random) return pick.regions[0];
-    random->SetRange(0, int(pick.regions.size()));
+    random->SetRange(0, int(pick.count));
     return pick.regions[size_t(random->NextInt())];
 }
 

@@ -69,6 +69,7 @@ public:
         static const orv::UVQuad* PickRandom(const RegionPick& pick, orv::Random* random);
 
         std::vector<const orv::UVQuad*> regions;  ///< one entry for a single pick
+        uint32_t count = 1;                       ///< regions to draw from; 1 when empty or single
         PickFunction pick = nullptr;              ///< null for an empty pick
     };
 
@@ -128,8 +129,8 @@ public:
     /// Adds the five definitions of the game (ids 0-4). Main thread, once, before any chunk.
     static void Init();
     /// The definition of `id`. An id past the list (tile files and the editor store ids
-    /// unchecked) gives tile 0's definition; the stored id is left alone, so files round-trip.
-    /// Requires Init.
+    /// unchecked) gives tile 0's definition. The chunk keeps the stored id, but TileFile::Write
+    /// saves each cell's definition id, so such an id is written as 0. Requires Init.
     static const Tile* Get(uint16_t id) {
         return &tileList[id < tileList.size() ? id : 0];
     }

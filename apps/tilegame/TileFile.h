@@ -37,8 +37,9 @@ struct TileFile {
     /// created. An empty rectangle is fatal (a caller's error); a failed write is logged and
     /// gives false. Main thread.
     static bool Save(Dimension* dimension, orv::Vector2Int min, orv::Vector2Int max, const std::filesystem::path& path);
-    /// Writes header and raw tiles of [min, max) to `writer`; an empty rectangle is fatal. Cells
-    /// in no chunk are 0.
+    /// Writes header and raw tiles of [min, max) to `writer`; an empty rectangle is fatal. Each
+    /// cell is written as its definition's id, so cells in no chunk and ids without a definition
+    /// are 0.
     static void Write(Dimension* dimension, orv::Vector2Int min, orv::Vector2Int max, orv::StreamWriter& writer);
     /// The 24 header bytes: magic and the four ints.
     static std::string SerializeHeader(const Header& header);

@@ -242,12 +242,12 @@ void BeforeFirstFrame() {
 }
 
 void UpdateDemoInstances() {
-    if (Input::GetKey(Input::Alpha1, 0) && demoInstances) {
+    if (Input::GetKey(Input::B, 0) && demoInstances) {
         const uint32_t n = demoInstances->GetInstanceCount();
         demoInstances->AddInstance(float(n), 0.0f, 0.0f);
         if ((n + 1) % 2 == 1) (*demoInstances)[n].SetScaleX(-1.0f);
     }
-    if (Input::GetKey(Input::Alpha2, 0) && demoInstances) {
+    if (Input::GetKey(Input::C, 0) && demoInstances) {
         const uint32_t count = demoInstances->GetInstanceCount();
         if (count >= 1 && count <= 3)
             demoInstances->RemoveInstance(count - 1);
@@ -275,7 +275,7 @@ void FrameUpdate() {
     const auto t = float(Orv::GetApplicationTime());
     orv::Camera& camera = *player->camera;
     orv::Debug::ClearDraw();
-    if (Input::GetKeyDown(Input::Alpha4, 0)) PrintModelPackEntry();
+    if (Input::GetKeyDown(Input::E, 0)) PrintModelPackEntry();
     if (Input::GetKeyDown(Input::O, 0)) {
         orthographic = !orthographic;
         camera.SetOrthographic(orthographic);
@@ -283,8 +283,8 @@ void FrameUpdate() {
     UpdateViewUvFactor(dt);
     orv::Debug::Watch(camera.GetRotation().ToEuler(), "cam rot");
     WatchMemory();
-    if (Input::GetKeyDown(Input::Alpha8, 0)) player->speed += 5.0f;
-    if (Input::GetKeyDown(Input::Alpha9, 0)) player->speed -= 5.0f;
+    if (Input::GetKeyDown(Input::I, 0)) player->speed += 5.0f;
+    if (Input::GetKeyDown(Input::J, 0)) player->speed -= 5.0f;
     UpdateDemoInstances();
     lights.back().light->SetRotation(orv::Quaternion::Euler(45.0f, 30.0f * t, 0.0f));
     const orv::Vector3 from(25.0f, 20.0f, 0.0f);

@@ -2,7 +2,8 @@
 // The voxel game's application: the four callbacks an application registers with the runtime,
 // the scene they build (the block world in its slot grid, the player, and a small demo scene of
 // an instanced mesh, two tagged objects, eleven lights, a blit pass and a textured object), and
-// the developer keys of the frame update.
+// the developer keys of the frame update. The developer keys are numbered by engine key index
+// (runtime/KeyTable.h): keys 1, 2, 4, 8 and 9 are the letters B, C, E, I and J, not the digits.
 //
 //     Orv::SetCallback_BeforeSplash(dravmoor::Preload);   // starts the resource loads
 //     Orv::SetCallback_BeforeFirstFrame(dravmoor::BeforeFirstFrame);
@@ -51,7 +52,8 @@ extern orv::Vector3d worldOrigin;
 void Preload();
 /// Builds the world, the player and the demo scene.
 void BeforeFirstFrame();
-/// Developer keys, the player, the demo animation, generation and meshing, the watches.
+/// Developer keys, the player, the demo animation, generation and meshing, the watches. Key 8
+/// (I) and key 9 (J) pressed: the player's speed + 5 and - 5.
 void FrameUpdate();
 /// Waits for running generation, frees slots, chunks and regions, empties every handle.
 void OnExit();
@@ -61,10 +63,11 @@ void SyncPlayerObject();
 /// `position` - 32 x worldOrigin, as float.
 orv::Vector3 ToOriginRelative(const orv::Vector3d& position);
 
-/// The developer keys on the demo instances: key 1 held adds one at (n, 0, 0) (x scale -1 when
-/// the count becomes odd), key 2 held removes the last one (of 1-3) or the last four (of more).
+/// The developer keys on the demo instances: key 1 (B) held adds one at (n, 0, 0) (x scale -1
+/// when the count becomes odd), key 2 (C) held removes the last one (of 1-3) or the last four
+/// (of more).
 void UpdateDemoInstances();
-/// Key 4: lists the program's own pack and prints the entry of "blep.fbx" (path, offset, size);
+/// Key 4 (E): lists the program's own pack and prints the entry of "blep.fbx" (path, offset, size);
 /// a pack that does not open is logged and skipped.
 void PrintModelPackEntry();
 

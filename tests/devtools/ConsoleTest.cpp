@@ -198,6 +198,20 @@ TEST_F(ConsoleTest, EnterEchoesRunsAndRecordsTheLine) {
     EXPECT_EQ(Console::HistoryIndex(), -1);
 }
 
+TEST_F(ConsoleTest, EnterEndsHistoryBrowsing) {
+    for (const char* line : {"a", "b"}) {
+        Console::InputLine() = line;
+        Console::SubmitInputLine();
+    }
+    Console::BrowseHistory(true, false);
+    ASSERT_EQ(Console::InputLine(), "b");
+    Console::InputLine() = "b2";  // the recalled line edited
+    Console::SubmitInputLine();
+    EXPECT_EQ(Console::HistoryIndex(), -1);
+    Console::BrowseHistory(true, false);
+    EXPECT_EQ(Console::InputLine(), "b2") << "up starts again from the newest line";
+}
+
 TEST_F(ConsoleTest, HistoryBrowsesFromNewestToOldestAndBack) {
     Console::InputLine() = "typed";
     Console::BrowseHistory(true, false);  // nothing recorded: unchanged

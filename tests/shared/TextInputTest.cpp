@@ -1,14 +1,14 @@
-// The text box through the engine's input path, under both applications' names (the viewer's
-// rain::TextInput and the tile game's tq::TextInput are one widget and must behave alike): the
-// number filter and clamp on set text, typing and backspace through the key callback, the length
-// limit, the blinking caret on an injected application time, focus by clicks, and Enter and
-// Escape.
+// The text box through the engine's input path (the viewer's rain::TextInput and the tile
+// game's tq::TextInput are one widget, run once here): the number filter and clamp on set text,
+// typing and backspace through the key callback, the length limit, the blinking caret on an
+// injected application time, focus by clicks, and Enter and Escape.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <climits>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "apps/roomviewer/TextInput.h"
 #include "apps/tilegame/TextInput.h"
@@ -17,7 +17,9 @@
 namespace appui {
 namespace {
 
-template <class TextInput>
+// Both applications name the shared widget; the cases below hold for either name.
+static_assert(std::is_same_v<rain::TextInput, tq::TextInput>, "the viewer and the tile game share one text box");
+
 class TextInputTest : public test::WidgetFixture {
 protected:
     /// A box of the viewer's size and type, updated every frame.
@@ -37,12 +39,7 @@ protected:
     std::unique_ptr<TextInput> box;
 };
 
-// The viewer's and the tile game's names of the box.
-using BothNames = ::testing::Types<rain::TextInput, tq::TextInput>;
-TYPED_TEST_SUITE(TextInputTest, BothNames);
-
-TYPED_TEST(TextInputTest, SetTextFiltersAndClampsByBoxType) {
-    using TextInput = TypeParam;
+TEST_F(TextInputTest, SetTextFiltersAndClampsByBoxType) {
     struct Case {
         TextInput::boxTypes type;
         int min, max;
@@ -63,25 +60,24 @@ TYPED_TEST(TextInputTest, SetTextFiltersAndClampsByBoxType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "type " << int(c.type) << " given '" << c.given << "'");
-        TextInput& input = this->MakeBox(c.type);
+        TextInput& input = MakeBox(c.type);
         if (c.type != TextInput::FreeText) input.SetRange(c.min, c.max);
         input.SetText(c.given);
         EXPECT_EQ(input.text, c.kept);
-        EXPECT_EQ(this->Shown(), c.kept);
-        this->widgets.clear();
+        EXPECT_EQ(Shown(), c.kept);
+        widgets.clear();
     }
 }
 
-TYPED_TEST(TextInputTest, LimitsStartAtTheTypesExtremes) {
-    using TextInput = TypeParam;
-    const TextInput& whole = this->MakeBox(TextInput::WholeNumber);
+TEST_F(TextInputTest, LimitsStartAtTheTypesExtremes) {
+    const TextInput& whole = MakeBox(TextInput::WholeNumber);
     EXPECT_EQ(whole.minValue.i, INT_MIN);
     EXPECT_EQ(whole.maxValue.i, INT_MAX);
     EXPECT_EQ(whole.maxLength, 256);
     EXPECT_FALSE(whole.focused);
-    EXPECT_EQ(this->Shown(), "UwU") << "until the first update";
-    this->widgets.clear();
-    TextInput& decimal = this->MakeBox(TextInput::DecimalNumber);
+    EXPECT_EQ(Shown(), "UwU") << "until the first update";
+    widgets.clear();
+    TextInput& decimal = MakeBox(TextInput::DecimalNumber);
     EXPECT_EQ(decimal.minValue.f, -FLT_MAX);
     EXPECT_EQ(decimal.maxValue.f, FLT_MAX);
     decimal.SetRange(-2, 3);
@@ -89,74 +85,69 @@ TYPED_TEST(TextInputTest, LimitsStartAtTheTypesExtremes) {
     EXPECT_EQ(decimal.maxValue.f, 3.0f);
 }
 
-TYPED_TEST(TextInputTest, SetTextShowsAtMostMaxLengthButKeepsItAll) {
-    using TextInput = TypeParam;
-    TextInput& input = this->MakeBox(TextInput::FreeText);
+TEST_F(TextInputTest, SetTextShowsAtMostMaxLengthButKeepsItAll) {
+    TextInput& input = MakeBox(TextInput::FreeText);
     input.maxLength = 4;
     input.SetText("abcdefg");
     EXPECT_EQ(input.text, "abcdefg");
-    EXPECT_EQ(this->Shown(), "abcd");
+    EXPECT_EQ(Shown(), "abcd");
 }
 
-TYPED_TEST(TextInputTest, TypingGoesThroughTheFilterAndTheClamp) {
-    using TextInput = TypeParam;
-    TextInput& input = this->MakeBox(TextInput::WholeNumber);
+TEST_F(TextInputTest, TypingGoesThroughTheFilterAndTheClamp) {
+    TextInput& input = MakeBox(TextInput::WholeNumber);
     input.SetRange(0, 21);
     input.SetText("");
     input.SetFocused(true);
-    this->Type({GLFW_KEY_0});
-    this->Frame();
+    Type({GLFW_KEY_0});
+    Frame();
     EXPECT_EQ(input.text, "0");
-    this->Type({GLFW_KEY_7});
-    this->Frame();
+    Type({GLFW_KEY_7});
+    Frame();
     EXPECT_EQ(input.text, "7") << "07 reads as 7";
-    this->Type({GLFW_KEY_MINUS});
-    this->Frame();
+    Type({GLFW_KEY_MINUS});
+    Frame();
     EXPECT_EQ(input.text, "7") << "a minus after a digit is dropped";
-    this->Type({GLFW_KEY_BACKSPACE, GLFW_KEY_MINUS});
-    this->Frame();
+    Type({GLFW_KEY_BACKSPACE, GLFW_KEY_MINUS});
+    Frame();
     EXPECT_EQ(input.text, "-") << "a lone minus stays until more is typed";
-    this->Type({GLFW_KEY_3});
-    this->Frame();
+    Type({GLFW_KEY_3});
+    Frame();
     EXPECT_EQ(input.text, "0") << "-3 clamps to the minimum";
-    this->Type({GLFW_KEY_9, GLFW_KEY_9});
-    this->Frame();
+    Type({GLFW_KEY_9, GLFW_KEY_9});
+    Frame();
     EXPECT_EQ(input.text, "21") << "099 clamps to the maximum";
 }
 
-TYPED_TEST(TextInputTest, BackspaceAndTheLengthLimit) {
-    using TextInput = TypeParam;
-    TextInput& input = this->MakeBox(TextInput::WholeNumber);
+TEST_F(TextInputTest, BackspaceAndTheLengthLimit) {
+    TextInput& input = MakeBox(TextInput::WholeNumber);
     input.SetText("12");
     input.SetFocused(true);
-    this->Type({GLFW_KEY_BACKSPACE});
-    this->Frame();
+    Type({GLFW_KEY_BACKSPACE});
+    Frame();
     EXPECT_EQ(input.text, "1");
     input.maxLength = 4;
-    this->Type({GLFW_KEY_2, GLFW_KEY_3, GLFW_KEY_4});
-    this->Frame();
+    Type({GLFW_KEY_2, GLFW_KEY_3, GLFW_KEY_4});
+    Frame();
     EXPECT_EQ(input.text, "1234");
-    this->Type({GLFW_KEY_5});
-    this->Frame();
+    Type({GLFW_KEY_5});
+    Frame();
     EXPECT_EQ(input.text, "1234") << "a fifth digit is cut";
-    this->Type({GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE});
-    this->Frame();
+    Type({GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE});
+    Frame();
     EXPECT_EQ(input.text, "") << "backspace on an empty text does nothing";
 }
 
-TYPED_TEST(TextInputTest, AnUnfocusedBoxIgnoresTypingAndShowsItsText) {
-    using TextInput = TypeParam;
-    TextInput& input = this->MakeBox(TextInput::FreeText);
+TEST_F(TextInputTest, AnUnfocusedBoxIgnoresTypingAndShowsItsText) {
+    TextInput& input = MakeBox(TextInput::FreeText);
     input.text = "kept";
-    this->Type({GLFW_KEY_A});
-    this->Frame();
+    Type({GLFW_KEY_A});
+    Frame();
     EXPECT_EQ(input.text, "kept");
-    EXPECT_EQ(this->Shown(), "kept");
+    EXPECT_EQ(Shown(), "kept");
 }
 
-TYPED_TEST(TextInputTest, TheCaretBlinksByHalfSecondsAndNeverEntersTheText) {
-    using TextInput = TypeParam;
-    TextInput& input = this->MakeBox(TextInput::WholeNumber);
+TEST_F(TextInputTest, TheCaretBlinksByHalfSecondsAndNeverEntersTheText) {
+    TextInput& input = MakeBox(TextInput::WholeNumber);
     input.SetText("12");
     input.SetFocused(true);
     struct Case {
@@ -166,51 +157,49 @@ TYPED_TEST(TextInputTest, TheCaretBlinksByHalfSecondsAndNeverEntersTheText) {
     for (const Case c : {Case{0.2, "12|"}, Case{0.7, "12"}, Case{1.1, "12|"}, Case{1.5, "12"}, Case{2.49, "12|"}}) {
         SCOPED_TRACE(::testing::Message() << "at " << c.seconds << " s");
         Orv::applicationTime = c.seconds;
-        this->Frame();
-        EXPECT_EQ(this->Shown(), c.shown);
+        Frame();
+        EXPECT_EQ(Shown(), c.shown);
         EXPECT_EQ(input.text, "12");
     }
     input.SetFocused(false);
     Orv::applicationTime = 3.2;
-    this->Frame();
-    EXPECT_EQ(this->Shown(), "12") << "no caret without focus";
+    Frame();
+    EXPECT_EQ(Shown(), "12") << "no caret without focus";
 }
 
-TYPED_TEST(TextInputTest, ClicksInsideFocusAndElsewhereUnfocus) {
-    using TextInput = TypeParam;
-    TextInput& input = this->MakeBox(TextInput::FreeText);
-    const orv::Vector2 inside = this->PointIn(input.box, 0.25f, 0.25f);
-    const orv::Vector2 outside = this->PointIn(input.box, 2.0f, 0.0f);
+TEST_F(TextInputTest, ClicksInsideFocusAndElsewhereUnfocus) {
+    TextInput& input = MakeBox(TextInput::FreeText);
+    const orv::Vector2 inside = PointIn(input.box, 0.25f, 0.25f);
+    const orv::Vector2 outside = PointIn(input.box, 2.0f, 0.0f);
     struct Step {
         orv::Vector2 at;
         bool focused;
     };
     for (const Step step : {Step{inside, true}, Step{outside, false}, Step{inside, true}}) {
-        this->PointAt(step.at);
-        this->HoldLeft(true);
-        this->Frame();
+        PointAt(step.at);
+        HoldLeft(true);
+        Frame();
         EXPECT_EQ(input.focused, step.focused);
-        this->HoldLeft(false);
-        this->Frame();
+        HoldLeft(false);
+        Frame();
         EXPECT_EQ(input.focused, step.focused) << "the release changes nothing";
     }
 }
 
-TYPED_TEST(TextInputTest, EnterOrEscapeEndsTheFocusAfterTheFramesTyping) {
-    using TextInput = TypeParam;
+TEST_F(TextInputTest, EnterOrEscapeEndsTheFocusAfterTheFramesTyping) {
     for (const int key : {GLFW_KEY_ENTER, GLFW_KEY_ESCAPE}) {
         SCOPED_TRACE(key == GLFW_KEY_ENTER ? "enter" : "escape");
-        TextInput& input = this->MakeBox(TextInput::WholeNumber);
+        TextInput& input = MakeBox(TextInput::WholeNumber);
         input.SetText("4");
         input.SetFocused(true);
-        this->Type({GLFW_KEY_2});
-        this->HoldKey(key, true);
-        this->Frame();
+        Type({GLFW_KEY_2});
+        HoldKey(key, true);
+        Frame();
         EXPECT_EQ(input.text, "42") << "this frame's typing still lands";
         EXPECT_FALSE(input.focused);
-        this->HoldKey(key, false);
-        this->Frame();
-        this->widgets.clear();
+        HoldKey(key, false);
+        Frame();
+        widgets.clear();
     }
 }
 

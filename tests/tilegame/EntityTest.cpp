@@ -1,6 +1,6 @@
-// Entities without a device: falling floors counting player steps and dropping away, creature
-// steps and facing, the eased blend, the game's clean-up of entities, and the depth-of-field
-// strength.
+// Entities without a device: falling floors counting player steps and dropping away, the
+// dimension's pass over dead entities, creature steps and facing, the eased blend, the game's
+// clean-up of entities, and the depth-of-field strength.
 #include <gtest/gtest.h>
 
 #include "tests/tilegame/GameTestSupport.h"
@@ -35,6 +35,28 @@ TEST_F(EntityTest, FallingFloorsFallAfterTheirStepsAndAreGoneTheFirstFrameBelowM
         if (frame < 9) { ASSERT_EQ(world->entities.size(), 1u) << "base " << floor->position.y << " at frame " << frame; }
     }
     EXPECT_TRUE(world->entities.empty()) << "-3.15 at frame 9";
+}
+
+// An entity that counts its deletions.
+class CountedEntity : public Entity {
+public:
+    CountedEntity(int& deleted, bool isDead) : deleted(deleted) { dead = isDead; }
+    ~CountedEntity() override { ++deleted; }
+    int& deleted;
+};
+
+TEST_F(EntityTest, OnePassDeletesEveryDeadEntityAlsoSideBySide) {
+    int deleted = 0;
+    auto* first = new CountedEntity(deleted, false);
+    new CountedEntity(deleted, true);
+    new CountedEntity(deleted, true);
+    auto* fourth = new CountedEntity(deleted, false);
+    new CountedEntity(deleted, true);
+    world->RemoveDeadEntities();
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(world->entities, (std::vector<Entity*>{first, fourth}));
+    world->DeleteEntities();  // before the counter goes
+    EXPECT_EQ(deleted, 5);
 }
 
 TEST_F(EntityTest, ATremblingFloorLendsItsOffsetToThePlayerOnItsTile) {

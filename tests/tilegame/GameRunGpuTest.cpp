@@ -104,6 +104,11 @@ void AfterFrame(int frame) {
         tq::camera->GetTransform().SetLocalPositionZ(15.0f);
         Report("passes " + std::to_string(tq::camera->blitChain.Count()) + " pause blur enabled " +
                std::to_string(tq::pauseBlurPass && tq::pauseBlurPass->enabled));
+        // The pause picture (480 x 270) keeps its aspect ratio.
+        const orv::Vector3& bgScale = tq::pauseMenu.markup->GetElement("bg")->GetTransform2D().GetUiLocalScale();
+        char line[64];
+        std::snprintf(line, sizeof(line), "bg scale %.7f %.7f", bgScale.x, bgScale.y);
+        Report(line);
     }
     if (frame == 8) {
         const auto start = Picture("tilegame-start");
@@ -300,6 +305,7 @@ TEST_F(GameRun, ThePlayerWalksAFloorFallsAndEscapePausesWithATint) {
     const auto result = RunCleanly("tilegame");
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_TRUE(Contains(result.err, "passes 3 pause blur enabled 0")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "bg scale 1.7777778 1.0000000")) << result.err;
     EXPECT_TRUE(Contains(result.err, "player at 34,33")) << result.err;
     EXPECT_TRUE(Contains(result.err, "pause strength 1.0")) << result.err;
     EXPECT_TRUE(Contains(result.err, "plain chain 1 ssaa 0 scale 1.0")) << result.err;

@@ -46,10 +46,11 @@ protected:
 };
 
 TEST_F(TileFileTest, SavesTheRectangleColumnByColumn) {
+    chunk->SetTile(1, 2, 500);  // no definition: saved as its definition's id, tile 0's
     const auto path = folder / "a.tiles";
     ASSERT_TRUE(TileFile::Save(world.get(), {0, 0}, {2, 3}, path));
     const auto id = [&](int x, int y) { return char(chunk->GetTile(x, y)); };
-    const std::string ids = {id(0, 0), 0, id(0, 1), 0, id(0, 2), 0, id(1, 0), 0, id(1, 1), 0, id(1, 2), 0};
+    const std::string ids = {id(0, 0), 0, id(0, 1), 0, id(0, 2), 0, id(1, 0), 0, id(1, 1), 0, 0, 0};
     EXPECT_EQ(ReadBytes(path), "TileFile" + Ints({0, 2, 3, 0}) + ids);
 }
 

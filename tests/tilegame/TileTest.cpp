@@ -57,6 +57,7 @@ TEST_F(TileDefinitionTest, FloorShowsItsHeavyCellAboutThreeTimesInNine) {
     orv::Random random(0, 1);
     random.Seed(42);
     const Tile* floor = Tile::Get(kFloor);
+    EXPECT_EQ(floor->tex->top.count, 9u) << "nine entries, (0, 2) three times";
     constexpr int kDraws = 90000;
     int heavy = 0;
     for (int i = 0; i < kDraws; ++i) heavy += floor->tex->GetTop(&random, 0) == Tile::Cell(0, 2);

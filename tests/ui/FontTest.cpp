@@ -418,19 +418,53 @@ TEST_F(FontTest, GridFontGlyphsAreCellsOverTheTextureHeight) {
     EXPECT_EQ(font.glyphs.size(), 256u);
 }
 
+/// 12 x 2 pixels, transparent but for ink in the bottom row at columns 1, 2 and 7 and in the
+/// top row at column 8; column 0 and everything left of the texture have none.
+sptr<Texture*> TrimmingTexture() {
+    std::vector<uint8_t> rgba(12 * 2 * 4, 0);
+    for (int x : {1, 2, 7}) rgba[size_t(12 + x) * 4 + 3] = 255;
+    rgba[size_t(8) * 4 + 3] = 255;
+    return sptr<Texture*>(new CpuTexture(12, 2, rgba));
+}
+
 TEST_F(FontTest, GridTrimmingDropsTransparentColumns) {
-    // 8 x 2 pixels: cell 'a' (x 0-3) has ink in columns 1-2; cell 'b' (x 4-7) has none.
-    std::vector<uint8_t> rgba(8 * 2 * 4, 0);
-    for (int x : {1, 2}) rgba[size_t(8 + x) * 4 + 3] = 255;
+    struct Case {
+        const char* label;
+        FontAtlasGrid::Cell cell;
+        int32_t x, width;  // after trimming
+    };
+    const Case cases[] = {
+        {"ink in the middle columns", {0, 0, 4, 2, {}}, 1, 2},
+        {"a cell without ink stays as it is", {4, 0, 3, 2, {}}, 4, 3},
+        {"ink in the last column only", {4, 0, 4, 2, {}}, 7, 1},
+        {"ink in the first and last columns", {7, 0, 2, 2, {}}, 7, 2},
+        {"ink in the top row counts", {8, 0, 4, 2, {}}, 8, 1},
+        {"wider than the texture: left alone", {0, 0, 13, 2, {}}, 0, 13},
+        {"zero width", {1, 0, 0, 2, {}}, 1, 0},
+        {"zero height", {1, 0, 4, 0, {}}, 1, 4},
+        {"negative height", {1, 2, 4, -2, {}}, 1, 4},
+        // The trim walks left from the cell's last column; a negative width puts that column
+        // left of the cell, where it must not go.
+        {"negative width, no ink to its left", {0, 0, -4, 2, {}}, 0, -4},
+        {"negative width, ink to its left", {6, 0, -2, 2, {}}, 6, -2},
+    };
+    for (const Case& c : cases) {
+        FontAtlasGrid grid;
+        grid.AtlasTexture = TrimmingTexture();
+        grid.cells['a'] = c.cell;
+        grid.AutoDetectRealCharacterDimensions(true);
+        EXPECT_EQ(grid.cells['a'].x, c.x) << c.label;
+        EXPECT_EQ(grid.cells['a'].width, c.width) << c.label;
+        EXPECT_EQ(grid.cells['a'].y, c.cell.y) << c.label;
+        EXPECT_EQ(grid.cells['a'].height, c.cell.height) << c.label;
+    }
+}
+
+TEST_F(FontTest, GridTrimmingNeedsTheCpuCopyAndDropsItUnlessKept) {
     FontAtlasGrid grid;
-    grid.AtlasTexture = sptr<Texture*>(new CpuTexture(8, 2, rgba));
+    grid.AtlasTexture = TrimmingTexture();
     grid.cells['a'] = {0, 0, 4, 2, {}};
-    grid.cells['b'] = {4, 0, 4, 2, {}};
     grid.AutoDetectRealCharacterDimensions(true);
-    EXPECT_EQ(grid.cells['a'].x, 1);
-    EXPECT_EQ(grid.cells['a'].width, 2);
-    EXPECT_EQ(grid.cells['b'].x, 4) << "a cell without ink stays as it is";
-    EXPECT_EQ(grid.cells['b'].width, 4);
     EXPECT_TRUE(grid.AtlasTexture->IsReadWrite());
 
     grid.AutoDetectRealCharacterDimensions(false);

@@ -80,25 +80,29 @@ TEST_F(UIEventListenerTest, ClicksDependOnWhereTheReleaseHappens) {
     struct Case {
         const char* what;
         Vector2 press, release;
+        bool hiddenWhileHeld;  // the canvas is hidden for the first held frame
         bool clicks;
     };
     const Case cases[] = {
-        {"pressed outside, released over it", kOutside, kInside, true},
-        {"pressed over it, released outside", kInside, kOutside, false},
-        {"pressed and released outside", kOutside, kOutside, false},
+        {"pressed outside, released over it", kOutside, kInside, false, true},
+        {"pressed over it, released outside", kInside, kOutside, false, false},
+        {"pressed and released outside", kOutside, kOutside, false, false},
+        // The hidden frame disarms, and the button, still held, is not pressed again.
+        {"pressed over it, hidden and shown while held, released over it", kInside, kInside, true, false},
     };
     sptr<UIEventListener*> listener = AddElement();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Frame(c.press, kPress);
+        if (c.hiddenWhileHeld) camera->GetCanvas()->SetVisible(false, false);
         Frame(c.press, kHold);
+        if (c.hiddenWhileHeld) camera->GetCanvas()->SetVisible(true, false);
         Frame(c.release, kHold);
         const Events released = Frame(c.release, kRelease);
         const bool clicked = std::find(released.begin(), released.end(), "LeftClick") != released.end();
         EXPECT_EQ(clicked, c.clicks);
-        if (c.release.x != kInside.x) {
-            EXPECT_NE(std::find(released.begin(), released.end(), "LeftUpOutside"), released.end());
-        }
+        const char* const up = c.release.x == kInside.x ? "LeftUpInside" : "LeftUpOutside";
+        EXPECT_NE(std::find(released.begin(), released.end(), up), released.end()) << up;
         EXPECT_FALSE(listener->leftArmed) << "the release disarms";
         Frame(kOutside, kUp);
     }

@@ -1,6 +1,7 @@
 // The voxel game run as bin/voxelgame runs it (its start information and headless callbacks),
 // in a child process under Xvfb on lavapipe with a 320 x 240 window and validation on. Input
-// comes from a script: once the world is meshed the child presses the developer keys, flies,
+// comes from a script: once the world is meshed the child presses the developer keys (engine
+// key indices: keys 1, 2, 4, 8 and 9 are the letters B, C, E, I and J, not the digits), flies,
 // teleports, and checks each effect, reporting one line per check on standard error. The last
 // frame is read back and probed. Another run quits on its first frame with every generation
 // still queued behind work items that hold the pool's workers until the exit.
@@ -69,6 +70,7 @@ ScriptedKeys keys;
 std::string scenario;
 int64_t meshedAt = -1;      // frame on which the world was first seen meshed
 orv::Vector3d beforeFlight;  // the position when W went down
+uint32_t instancesBefore = 0;  // the demo instances before key 1 went down
 std::vector<int64_t> tasksAtExit;  // generation tasks still listed when the game exits
 
 // The script, run at the start of every frame: `r` frames after the world was meshed.
@@ -81,7 +83,7 @@ void RunScript(int64_t r) {
             const std::string title = Graphics::mainWindow->GetTitle();
             Report("title prefix " + std::to_string(title.rfind("Dravmoor : ", 0) == 0) + " bytes " +
                    std::to_string(title.size()));
-            keys.held = {Input::Alpha4};
+            keys.held = {Input::E};  // key 4
             break;
         }
         case 2:
@@ -99,20 +101,20 @@ void RunScript(int64_t r) {
             Report("tp moved the view " + std::to_string(eye.x == 3.0f && eye.y == 4.3f && eye.z == 4.0f));
             orv::CommandConsole::Execute("tp 1 1.5 1");
             while (instances->GetInstanceCount() < 2) instances->AddInstance(0, 0, 0);
-            keys.held = {Input::Alpha2};
+            keys.held = {Input::C};  // key 2
             break;
         }
         case 8:
             Report("2 instances became " + std::to_string(instances->GetInstanceCount()));
             while (instances->GetInstanceCount() < 5) instances->AddInstance(0, 0, 0);
-            keys.held = {Input::Alpha2};
+            keys.held = {Input::C};
             break;
         case 9:
             Report("5 instances became " + std::to_string(instances->GetInstanceCount()));
             player->speed = 10;
-            keys.held = {Input::Alpha9};
+            keys.held = {Input::J};  // key 9
             break;
-        case 11: case 13: keys.held = {Input::Alpha9}; break;
+        case 11: case 13: keys.held = {Input::J}; break;
         case 14:
             Report("speed after three 9s " + std::to_string(int(player->speed)));
             player->speed = 10;
@@ -132,6 +134,23 @@ void RunScript(int64_t r) {
         case 19: keys.held = {Input::H}; break;
         case 20:
             Report("layer mask " + std::to_string(player->camera->GetLayerMask()));
+            player->speed = 10;
+            keys.held = {Input::I};  // key 8
+            break;
+        case 21:
+            Report("speed after an 8 " + std::to_string(int(player->speed)));
+            player->speed = 10;
+            instancesBefore = instances->GetInstanceCount();
+            keys.held = {Input::B};  // key 1
+            break;
+        case 22:
+            Report("key 1 added " + std::to_string(instances->GetInstanceCount() - instancesBefore));
+            while (instances->GetInstanceCount() > instancesBefore)
+                instances->RemoveInstance(instances->GetInstanceCount() - 1);
+            keys.held = {Input::Alpha2};  // the digit, which is no developer key
+            break;
+        case 23:
+            Report("the digit 2 removed " + std::to_string(instancesBefore - instances->GetInstanceCount()));
             break;
         default: break;
     }
@@ -269,6 +288,9 @@ TEST_F(VoxelGameRun, TheWorldIsMeshedDrawnAndAnswersTheKeysAndCommands) {
         {"orthographic 1\northographic 0\n"},
         {"layer mask 1\n"},  // bit 8 off: the chunks are hidden
         {"layer mask 9\n"},
+        {"speed after an 8 15\n"},
+        {"key 1 added 1\n"},
+        {"the digit 2 removed 0\n"},
         {"generation running at exit 0\n"},
     };
     for (const auto& e : expected) EXPECT_TRUE(Contains(result.err, e.line)) << e.line << "\n" << result.err;
