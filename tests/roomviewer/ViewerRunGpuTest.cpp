@@ -11,7 +11,8 @@
 //    and sliders; an empty or older file does not; a newer screen image reloads that image only.
 //  - IconsGpuTest: F1 and F2 through a scripted input source; tile icons on their tiles,
 //    passages resting at the path colour and flashing when the pointer reaches an entrance,
-//    the water surface where the block puts it, no sprite left by an unload and reload.
+//    the water surface where the block puts it, the room exit's pulsing marker, no sprite left
+//    by an unload and reload.
 //  - ViewerButtonGpuTest: the panel's buttons through a scripted pointer at a constant frame
 //    time of 0.25 s: the hold repeater's firing frames, leaving and coming back, wrapping of
 //    palettes and effect colours, a dragged slider blocking the steps, the toggles and their
@@ -447,6 +448,23 @@ void IconsScenario() {
         Check(passages > 30 && resting == passages,
               "passages rest at the path colour: " + std::to_string(resting) + " of " + std::to_string(passages));
         Check(PassagesFrom(60, 60).size() == 18, "the entrance (60, 60) leads down 18 passages");
+        // The room exit (60, 79) at its end: a pulsing marker on the shared material, registered
+        // in the icon list, shown with the network; its node has no sprite.
+        size_t exitMarkers = 0;
+        for (size_t i = 0; i < viewer.iconSprites.size(); ++i) {
+            const rain::Sprite& sprite = *viewer.iconSprites[i];
+            const orv::Vector3 at = sprite.object->GetPosition();
+            if (at.x != 60.0f || at.y != -79.0f || at.z != 1.0f) continue;
+            ++exitMarkers;
+            const orv::sptr<orv::Renderer3D*> renderer = sprite.object->GetComponent<orv::Renderer3D>();
+            Check(sprite.pulses && !sprite.isPath && sprite.listIndex == int32_t(i) &&
+                      MaterialOfSprite(&sprite).Get() == viewer.iconMaterial.Get() && renderer &&
+                      renderer->orv::IRenderable::enabled != 0,
+                  "the room exit's marker pulses, is registered and shows with F1");
+        }
+        Check(exitMarkers == 1, "one marker on the room exit (60, 79): " + std::to_string(exitMarkers));
+        for (const rain::ShortcutNode& node : viewer.shortcutNodes)
+            if (node.kind == 1) Check(node.sprite == nullptr, "a room exit's node has no sprite");
         int x = 0, y = 0;
         WindowPixelOfWorld(60.0f, -60.0f, kLookX, kLookY, x, y);
         input.cursor = orv::Vector2(float(x), float(y));
