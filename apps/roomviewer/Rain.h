@@ -211,6 +211,8 @@ public:
 
     // --- room loading and display --------------------------------------------------------
     /// Opens room `room` of `region` (from `folder` when not empty) and shows screen `screen`.
+    /// Without a folder the room lies in the game's "world/<region>-rooms/", or in
+    /// "world/gates/" for region "gate" (any case).
     void LoadRoom(const std::string& region, const std::string& room, int screen,
                   const std::filesystem::path& folder);
     /// Closes the open room; `failed` also shows the failure state (placeholder image).
