@@ -1,6 +1,7 @@
 #include "apps/roomviewer/CommandLine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -25,6 +26,11 @@ namespace {
 bool IsRegularFile(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(orv::ResolvePathCase(path), error);
+}
+
+// Whether `text` is a non-empty run of decimal digits.
+bool IsDecimal(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 void ApplyWindowSize(int32_t width, int32_t height) {
@@ -113,14 +119,26 @@ void ParseRoomImagePath(const std::filesystem::path& path, std::string& region, 
     }
     const size_t first = stem.find('_');
     if (first == std::string::npos) return;
-    const size_t second = stem.find('_', first + 1);
-    const std::string a = stem.substr(0, first);
-    const std::string b = stem.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-    const std::string c = second == std::string::npos ? "" : stem.substr(second + 1);
-    const bool twoParts = second == std::string::npos;
-    region = twoParts ? "" : a;
-    room = twoParts ? a : b;
-    std::istringstream number(twoParts ? b : c);
+    const size_t last = stem.rfind('_');
+    std::string numberText;
+    if (first == last) {  // "<room>_<n>"
+        region.clear();
+        room = stem.substr(0, first);
+        numberText = stem.substr(first + 1);
+    } else if (IsDecimal(stem.substr(last + 1))) {
+        // "<region>_<room>_<n>" where the room may hold "_" itself: the game's gate rooms
+        // ("GATE_SU_DS_1.png") and mods' rooms ("XX_C_A01_1.png").
+        region = stem.substr(0, first);
+        room = stem.substr(first + 1, last - first - 1);
+        numberText = stem.substr(last + 1);
+    } else {
+        // No screen number at the end ("blv_wall02R_1_bkg.png"): the room is the second piece.
+        const size_t second = stem.find('_', first + 1);
+        region = stem.substr(0, first);
+        room = stem.substr(first + 1, second - first - 1);
+        numberText = stem.substr(second + 1);
+    }
+    std::istringstream number(numberText);
     int32_t n = 0;
     if (!(number >> n)) n = 1;
     screen = n - 1;

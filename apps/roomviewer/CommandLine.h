@@ -43,7 +43,10 @@ int32_t ReadOptionInt(const std::string& text);
 
 /// Splits a screen-image path "<folder>/<region>_<room>_<n>.png" into its parts. Sets the
 /// outputs only for a ".png" whose name holds a "_"; `screen` becomes n - 1 (0 when n is not a
-/// number). ".txt" gives a warning, other extensions an error; both set nothing.
+/// number). One "_": no region ("a02_3.png"). When the name ends in "_" and digits, the room is
+/// everything between the first and that last "_" ("GATE_SU_DS_1.png": region "GATE", room
+/// "SU_DS"); otherwise the second piece ("blv_wall02R_1_bkg.png": room "wall02R", n read from
+/// "1_bkg"). ".txt" gives a warning, other extensions an error; both set nothing.
 void ParseRoomImagePath(const std::filesystem::path& path, std::string& region, std::string& room,
                         std::filesystem::path& folder, int32_t& screen);
 

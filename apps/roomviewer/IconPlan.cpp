@@ -132,22 +132,22 @@ void AddNode(IconPlan& plan, orv::octree<int, 8>& nodeTree, int32_t icon, uint8_
     nodeTree.Insert(index, orv::Vector3(float(x), float(y), 0.0f));
 }
 
-// A room exit (no sprite), entrance, den or ninth-feature marker on the shared material.
+// A node marker on the shared material: cell (0, 0) for a room exit, (1, 0) an entrance, (2, 0)
+// a den, (4, 0) turned a quarter the ninth feature. A room exit's node keeps no sprite, so the
+// link pass neither joins nor turns its marker.
 void AddNodeMarker(IconPlan& plan, orv::octree<int, 8>& nodeTree, int x, int y, uint8_t kind) {
-    int32_t icon = -1;
-    if (kind != 1) {
-        PlannedIcon marker;
-        marker.role = IconRole::NodeMarker;
-        marker.position = {float(x), float(-y), 1.0f};
-        marker.pulses = true;
-        switch (kind) {
-            case 3: marker.cell = {1, 0}; break;
-            case 2: marker.cell = {2, 0}; break;
-            default: marker.cell = {4, 0}, marker.rotationZ = 90.0f; break;
-        }
-        icon = AddIcon(plan, marker);
+    PlannedIcon marker;
+    marker.role = IconRole::NodeMarker;
+    marker.position = {float(x), float(-y), 1.0f};
+    marker.pulses = true;
+    switch (kind) {
+        case 1: marker.cell = {0, 0}; break;
+        case 3: marker.cell = {1, 0}; break;
+        case 2: marker.cell = {2, 0}; break;
+        default: marker.cell = {4, 0}, marker.rotationZ = 90.0f; break;
     }
-    AddNode(plan, nodeTree, icon, kind, x, y);
+    const int32_t icon = AddIcon(plan, marker);
+    AddNode(plan, nodeTree, kind == 1 ? -1 : icon, kind, x, y);
 }
 
 // A passage: a pulsing marker in front and, behind the room plane, the sprite that flashes
@@ -311,7 +311,6 @@ IconPlan PlanIcons(int width, int height, const TileFlagsAt& flagsAt, orv::octre
             if (flags & TF::Shortcut) AddPassage(plan, nodeTree, x, y);
         }
     }
-    LinkShortcutNodes(plan, nodeTree);
     return plan;
 }
 

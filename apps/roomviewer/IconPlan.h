@@ -6,6 +6,7 @@
 //
 //     orv::octree<int, 8> tree({-100, -100, -100}, {100, 100, 100}, 10);
 //     rain::IconPlan plan = rain::PlanIcons(width, height, flagsAt, tree);
+//     rain::LinkShortcutNodes(plan, tree);                    // what Rain::LinkShortcutNodes runs
 //     for (const rain::PlannedIcon& icon : plan.icons) ...   // creation order
 #include <array>
 #include <cstdint>
@@ -64,7 +65,7 @@ struct PlannedIcon {
 struct IconPlan {
     std::vector<PlannedIcon> icons;
     std::vector<ShortcutNode> nodes;  ///< `sprite` is null here; see nodeIcons
-    std::vector<int32_t> nodeIcons;   ///< plan index of node i's sprite; -1 none
+    std::vector<int32_t> nodeIcons;   ///< plan index of node i's sprite; -1 none (room exits)
     std::vector<int32_t> entrances;   ///< node indexes of kind 3, in node order
 };
 
@@ -72,12 +73,14 @@ struct IconPlan {
 /// tile closed on all four sides. Neighbours outside the room count as closed.
 std::optional<PlannedIcon> PlanTileIcon(const TileFlagsAt& flagsAt, int x, int y, int kind);
 
-/// Every icon and node of a `width` x `height` room, tiles column by column, then the link pass.
-/// Node indexes go into `nodeTree` at (x, y, 0); the caller clears it before.
+/// Every icon and node of a `width` x `height` room, tiles column by column; the network is not
+/// linked yet (LinkShortcutNodes). Node indexes go into `nodeTree` at (x, y, 0); the caller
+/// clears it before.
 IconPlan PlanIcons(int width, int height, const TileFlagsAt& flagsAt, orv::octree<int, 8>& nodeTree);
 
-/// The link pass over `plan.nodes`: walks every shortcut from its entrances, links nodes both
-/// ways, adds end markers and turns the end sprites. A walk ends at a node it already passed.
+/// The link pass over `plan.nodes`: lists the entrances, walks every shortcut from them, links
+/// nodes both ways, adds end markers and turns the end sprites. A walk ends at a node it already
+/// passed. Runs once on a plan; the viewer runs it through `Rain::LinkShortcutNodes`.
 void LinkShortcutNodes(IconPlan& plan, const orv::octree<int, 8>& nodeTree);
 
 /// Node indexes along the links from `node`, itself first: straight on first, never back, and

@@ -211,6 +211,8 @@ public:
 
     // --- room loading and display --------------------------------------------------------
     /// Opens room `room` of `region` (from `folder` when not empty) and shows screen `screen`.
+    /// Without a folder the room lies in the game's "world/<region>-rooms/", or in
+    /// "world/gates/" for region "gate" (any case).
     void LoadRoom(const std::string& region, const std::string& room, int screen,
                   const std::filesystem::path& folder);
     /// Closes the open room; `failed` also shows the failure state (placeholder image).
@@ -229,9 +231,14 @@ public:
     int GetTileFlags(int x, int y);
 
     // --- tile icons and the shortcut network (RainIcons.cpp; the plan in IconPlan.h) ---------
-    /// Every marker sprite and shortcut node of the open room, the network linked, visibility
-    /// by F1 and F2. Nothing without loaded geometry or without the icon atlas.
+    /// Every marker sprite and shortcut node of the open room, then LinkShortcutNodes, then
+    /// visibility by F1 and F2. Nothing without loaded geometry or without the icon atlas. Runs
+    /// on a viewer without icons or nodes (LoadRoom unloads first).
     void BuildIcons();
+    /// The link pass over `shortcutNodes`: rebuilds `shortcutEntrances`, walks every shortcut
+    /// from its entrances, links the nodes both ways, adds the end markers and turns the end
+    /// sprites with their partners. BuildIcons runs it once per room.
+    void LinkShortcutNodes();
     /// One tile icon of `kind` (0 solid, 1 floor, 2 slope, 3 poles) at tile (x, y).
     void AddTileIcon(int x, int y, int kind);
     /// Takes ownership of `sprite`: its `listIndex` becomes its position in `iconSprites`.

@@ -1,6 +1,7 @@
 // Tile icons and the shortcut network as sprites: the plan of IconPlan.h made into marker
 // objects, the pulse along a hovered shortcut, and the viewer's fixed step (pointer against
 // the water).
+#include <cassert>
 #include <cmath>
 #include <string>
 
@@ -63,6 +64,42 @@ Sprite* MakeIcon(Rain& v, const PlannedIcon& icon) {
     return sprite;
 }
 
+// Makes the plan's icons that the viewer has no sprite for yet (plan index i is sprite i of
+// `iconSprites`), joins partners, turns the sprites the plan turns, and takes the plan's nodes
+// (their sprites found by plan index) and entrances.
+void ApplyPlan(Rain& v, IconPlan& plan) {
+    const size_t made = v.iconSprites.size();
+    for (size_t i = made; i < plan.icons.size(); ++i) MakeIcon(v, plan.icons[i]);
+    for (size_t i = 0; i < plan.icons.size(); ++i) {
+        const PlannedIcon& icon = plan.icons[i];
+        Sprite& sprite = *v.iconSprites[i];
+        if (icon.partner != -1) sprite.partner = v.iconSprites[size_t(icon.partner)].Get();
+        if (i < made && icon.rotationZ) sprite.object->SetRotation(0.0f, 0.0f, *icon.rotationZ);
+    }
+    v.shortcutNodes = std::move(plan.nodes);
+    for (size_t i = 0; i < v.shortcutNodes.size(); ++i) {
+        const int32_t icon = plan.nodeIcons[i];
+        v.shortcutNodes[i].sprite = icon == -1 ? nullptr : v.iconSprites[size_t(icon)].Get();
+    }
+    v.shortcutEntrances.clear();
+    for (const int32_t n : plan.entrances) v.shortcutEntrances.push_back(&v.shortcutNodes[size_t(n)]);
+}
+
+// The viewer's network as a plan for the link pass: one icon per registered sprite (its plan
+// index is its `listIndex`) carrying only its partner, so what the pass adds or turns stands
+// out; the nodes move into the plan with their sprites as plan indexes.
+IconPlan NetworkPlan(Rain& v) {
+    IconPlan plan;
+    plan.icons.resize(v.iconSprites.size());
+    for (size_t i = 0; i < v.iconSprites.size(); ++i)
+        if (const Sprite* partner = v.iconSprites[i]->partner) plan.icons[i].partner = partner->listIndex;
+    plan.nodes = std::move(v.shortcutNodes);
+    v.shortcutNodes.clear();
+    v.shortcutEntrances.clear();
+    for (const ShortcutNode& node : plan.nodes) plan.nodeIcons.push_back(node.sprite ? node.sprite->listIndex : -1);
+    return plan;
+}
+
 // The material colour every pulsing sprite shares this frame.
 orv::Color PulseColor() {
     const double t = Orv::GetApplicationTime();
@@ -102,21 +139,20 @@ void FixedStep(Rain& v) {
 
 void Rain::BuildIcons() {
     if (!room || !room->geometry.loaded || !iconAtlas || !iconMaterial) return;
+    // Plan index i becomes sprite i of the icon list: the room's icons start an empty list.
+    assert(iconSprites.empty() && shortcutNodes.empty());
     const TileFlagsAt flagsAt = [this](int x, int y) { return GetTileFlags(x, y); };
     IconPlan plan = PlanIcons(room->geometry.width, room->geometry.height, flagsAt, nodeTree);
-
-    std::vector<Sprite*> sprites;
-    sprites.reserve(plan.icons.size());
-    for (const PlannedIcon& icon : plan.icons) sprites.push_back(MakeIcon(*this, icon));
-    for (size_t i = 0; i < plan.icons.size(); ++i)
-        if (plan.icons[i].partner != -1) sprites[i]->partner = sprites[size_t(plan.icons[i].partner)];
-
-    shortcutNodes = std::move(plan.nodes);
-    for (size_t i = 0; i < shortcutNodes.size(); ++i)
-        shortcutNodes[i].sprite = plan.nodeIcons[i] == -1 ? nullptr : sprites[size_t(plan.nodeIcons[i])];
-    shortcutEntrances.clear();
-    for (const int32_t n : plan.entrances) shortcutEntrances.push_back(&shortcutNodes[size_t(n)]);
+    ApplyPlan(*this, plan);
+    LinkShortcutNodes();
     RefreshIconVisibility();
+}
+
+void Rain::LinkShortcutNodes() {
+    if (!iconAtlas || !iconMaterial) return;
+    IconPlan plan = NetworkPlan(*this);
+    rain::LinkShortcutNodes(plan, nodeTree);
+    ApplyPlan(*this, plan);
 }
 
 void Rain::AddTileIcon(int x, int y, int kind) {

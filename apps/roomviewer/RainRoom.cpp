@@ -18,6 +18,7 @@
 #include "apps/roomviewer/rwdata/Instance.h"
 #include "apps/roomviewer/rwdata/Room.h"
 #include "core/Log.h"
+#include "core/StringUtil.h"
 #include "core/platform/MessageBox.h"
 #include "core/platform/PathResolver.h"
 #include "gpu/Window.h"
@@ -67,6 +68,9 @@ orv::sptr<orv::Texture*> LoadScreenImage(const fs::path& path) {
 }
 
 
+// Gate rooms ("gate_su_ds") lie in the game's one gates folder, not in a folder of region "gate".
+bool IsGateRegion(const std::string& region) { return orv::StringUtil::ToLower(region) == "gate"; }
+
 // Screen v far below every screen: the water of a failed load.
 constexpr float kWaterOutOfSight = -900.0f;
 // Tile level of a room without water, far below every screen.
@@ -102,9 +106,11 @@ void Rain::LoadRoom(const std::string& region, const std::string& name, int scre
     room->region = region;
     const std::string inputRoot = instance->inputRoot.string();
     if (folder.empty()) {
+        if (IsGateRegion(region)) room->kind = vrn::RoomKind::Gate;
+        const std::string roomFolder = inputRoot + "world/" + vrn::RoomKindFolder(room->kind, region);
         instance->useCustomFolder = false;
-        roomBasePath = inputRoot + "world/" + region + "-rooms/" + fullName;
-        room->roomFolder = inputRoot + "world/" + region + "-rooms/";
+        roomBasePath = roomFolder + fullName;
+        room->roomFolder = roomFolder;
         room->regionFolder = inputRoot + "world/" + region + "/";
     } else {
         instance->customFolder = folder;

@@ -67,10 +67,12 @@ protected:
     static rain::IconPlan Plan(const vrn::Room& room) {
         const vrn::RoomGeometry& g = room.geometry;
         orv::octree<int, 8> tree({-100, -100, -100}, {100, 100, 100}, 10);
-        return rain::PlanIcons(g.width, g.height, [&](int x, int y) {
+        rain::IconPlan plan = rain::PlanIcons(g.width, g.height, [&](int x, int y) {
             if (x < 0 || y < 0 || x >= g.width || y >= g.height) return 0xFFFF;
             return int(g.tiles[size_t(room.TileIndex(x, y))]);
         }, tree);
+        rain::LinkShortcutNodes(plan, tree);
+        return plan;
     }
 
     static inline TempFolder* folder = nullptr;

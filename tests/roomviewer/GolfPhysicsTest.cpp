@@ -67,6 +67,7 @@ struct GolfRoom {
         orv::octree<int, 8> tree({-100, -100, -100}, {100, 100, 100}, 10);
         const vrn::RoomGeometry& g = viewer.room->geometry;
         rain::IconPlan plan = rain::PlanIcons(g.width, g.height, [this](int x, int y) { return viewer.GetTileFlags(x, y); }, tree);
+        rain::LinkShortcutNodes(plan, tree);
         viewer.shortcutNodes = std::move(plan.nodes);
         for (const int32_t n : plan.entrances) viewer.shortcutEntrances.push_back(&viewer.shortcutNodes[size_t(n)]);
         golf.BuildShortcutPairs();

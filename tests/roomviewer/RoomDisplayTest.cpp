@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/roomviewer/ContentSources.h"
@@ -169,6 +170,8 @@ protected:
         WriteText(world / "su/properties.txt", "Name: Test\n");
         WriteText(world / "su-rooms/su_nocams.txt", GeometryText("SU_NOCAMS", 2, 2, ""));
         WriteText(temp.path / "opened/xx_b01.txt", GeometryText("XX_B01", 70, 40, "0,0|"));
+        WriteText(world / "gates/gate_su_ds.txt", GeometryText("GATE_SU_DS", 140, 40, "0,0|1400,0|"));
+        WriteText(world / "gates/gate_su_ds_settings.txt", "Palette: 4\n");
         rain::ScanContentSources(root.string() + "/");
         viewer.instance = new vrn::Instance(root, temp.path / "out");
     }
@@ -216,6 +219,24 @@ TEST_F(RoomLoading, RegionAndRoomNamesFindLowerCaseFiles) {
     ASSERT_TRUE(viewer.room);
     EXPECT_TRUE(viewer.instance->regionFolder.empty()) << "no region: the unload emptied it";
     EXPECT_EQ(viewer.room->name, "xx_b01");
+}
+
+TEST_F(RoomLoading, GateRoomsComeFromTheGatesFolder) {
+    // What the "room" command passes for "gate_su_ds", and the game's own spelling.
+    const std::pair<const char*, const char*> requests[] = {{"gate", "su_ds"}, {"GATE", "SU_DS"}};
+    for (const auto& [region, name] : requests) {
+        SCOPED_TRACE(region);
+        viewer.LoadRoom(region, name, 1, {});
+        ASSERT_TRUE(viewer.room);
+        const std::string gates = root.string() + "/world/gates/";
+        EXPECT_EQ(viewer.room->kind, vrn::RoomKind::Gate);
+        EXPECT_EQ(viewer.room->roomFolder, fs::path(gates));
+        EXPECT_EQ(viewer.roomBasePath, fs::path(gates + region + "_" + name));
+        EXPECT_EQ(viewer.room->screenCount, 2);
+        EXPECT_EQ(viewer.screenIndex, 1);
+        EXPECT_EQ(viewer.room->settings.palette, 4) << "the settings beside the geometry";
+        EXPECT_EQ(viewer.hotReload.roomFile.path, fs::path(gates + region + "_" + name + ".txt"));
+    }
 }
 
 TEST_F(RoomLoading, FailedLoadsLeaveNoRoom) {

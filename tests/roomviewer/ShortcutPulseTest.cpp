@@ -22,7 +22,9 @@ std::vector<rain::ShortcutNode> FourNodeShortcut() {
         return x == 3 || x == 4 ? int(TF::Shortcut) : 0;
     };
     orv::octree<int, 8> tree({-100, -100, -100}, {100, 100, 100}, 10);
-    return rain::PlanIcons(8, 5, flagsAt, tree).nodes;
+    rain::IconPlan plan = rain::PlanIcons(8, 5, flagsAt, tree);
+    rain::LinkShortcutNodes(plan, tree);
+    return plan.nodes;
 }
 
 TEST(ShortcutPulse, WalkArmsDelaysOneStepApartAndTheFirstNodeDoesNotFlash) {

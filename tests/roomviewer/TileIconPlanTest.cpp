@@ -30,8 +30,11 @@ struct Grid {
             return int(tiles[size_t(x * height + y)]);
         };
     }
+    /// The plan as the viewer makes it: icons and nodes, then the link pass.
     IconPlan Plan() {
-        return rain::PlanIcons(width, height, FlagsAt(), tree);
+        IconPlan plan = rain::PlanIcons(width, height, FlagsAt(), tree);
+        rain::LinkShortcutNodes(plan, tree);
+        return plan;
     }
     int width, height;
     std::vector<uint16_t> tiles;
@@ -206,6 +209,51 @@ TEST(TileIconPlan, EntranceDownToARoomExitGetsOneMarkerAbove) {
     EXPECT_EQ(markers[0]->position.y, -1.5f);  // half a tile above the entrance
     EXPECT_EQ(markers[0]->rotationZ, std::optional<float>(180.0f));
     EXPECT_EQ(SpriteOf(plan, s).rotationZ, std::optional<float>(180.0f));
+}
+
+TEST(TileIconPlan, NetworkTilesGetPulsingMarkersOnTheSharedMaterial) {
+    struct Case {
+        const char* label;
+        std::vector<std::pair<orv::Vector2Int, uint16_t>> tiles;  // on a 10 x 10 grid of air
+        orv::Vector2Int at;
+        uint8_t kind;
+        orv::Vector2Int cell;
+        std::optional<float> rotation;
+        bool nodeSprite;  // the marker is the node's sprite
+    };
+    const std::vector<Case> cases = {
+        {"room exit at the end of an entrance's shortcut",
+         {{{5, 2}, TF::ShortcutEntrance}, {{5, 3}, TF::Shortcut}, {{5, 4}, TF::RoomExit}}, {5, 4}, 1, {0, 0},
+         std::nullopt, false},
+        {"room exit alone", {{{3, 7}, TF::RoomExit}}, {3, 7}, 1, {0, 0}, std::nullopt, false},
+        {"entrance", {{{4, 4}, TF::ShortcutEntrance}}, {4, 4}, 3, {1, 0}, std::nullopt, true},
+        {"den", {{{6, 4}, TF::Den}}, {6, 4}, 2, {2, 0}, std::nullopt, true},
+        {"ninth feature", {{{6, 4}, TF::Feature9}}, {6, 4}, 4, {4, 0}, 90.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Grid grid(10, 10);
+        for (const auto& [at, flags] : c.tiles) grid.Set(at.x, at.y, flags);
+        const IconPlan plan = grid.Plan();
+        std::vector<int32_t> markers;  // plan indexes: the order the viewer registers them in
+        for (size_t i = 0; i < plan.icons.size(); ++i) {
+            const PlannedIcon& icon = plan.icons[i];
+            if (icon.role == IconRole::NodeMarker && icon.position.x == float(c.at.x) && icon.position.y == float(-c.at.y))
+                markers.push_back(int32_t(i));
+        }
+        ASSERT_EQ(markers.size(), 1u);
+        const PlannedIcon& marker = plan.icons[size_t(markers[0])];
+        EXPECT_EQ(marker.cell.x, c.cell.x);
+        EXPECT_EQ(marker.cell.y, c.cell.y);
+        EXPECT_EQ(marker.position.z, 1.0f);
+        EXPECT_EQ(marker.rotationZ, c.rotation);
+        EXPECT_TRUE(marker.pulses && marker.ownLayer);
+        EXPECT_FALSE(marker.ownMaterial || marker.isPath || marker.isTileIcon);
+        const int node = NodeAt(plan, c.at.x, c.at.y);
+        ASSERT_NE(node, -1);
+        EXPECT_EQ(plan.nodes[size_t(node)].kind, c.kind);
+        EXPECT_EQ(plan.nodeIcons[size_t(node)], c.nodeSprite ? markers[0] : -1);
+    }
 }
 
 TEST(TileIconPlan, LoneEntranceIsNeitherMarkedNorTurned) {

@@ -86,7 +86,13 @@ TEST(ViewerCommandLineTest, ParseRoomImagePath) {
         {"/rw/world/cc-rooms/cc_a02_1.png", "cc", "a02", "/rw/world/cc-rooms/", 0, ""},
         {"a02_3.png", "", "a02", "a02_3/", 2, ""},
         {"C:\\rw\\world\\su-rooms\\su_a22_2.png", "su", "a22", "C:/rw/world/su-rooms/", 1, ""},
-        {"/rw/gate_cc_uw_1.png", "gate", "cc", "/rw/", 0, ""},  // "uw_1" is no number: screen 0
+        // A room name holding "_": the game's gate rooms, mods' rooms. Without a screen number
+        // at the end the room is the second piece.
+        {"/rw/gate_cc_uw_1.png", "gate", "cc_uw", "/rw/", 0, ""},
+        {"/rw/world/gates/GATE_SU_DS_2.png", "GATE", "SU_DS", "/rw/world/gates/", 1, ""},
+        {"/mods/xx/world/xx-rooms/XX_C_A01_12.png", "XX", "C_A01", "/mods/xx/world/xx-rooms/", 11, ""},
+        {"/rw/blv_wall02R_1_bkg.png", "blv", "wall02R", "/rw/", 0, ""},
+        {"/rw/gate_cc_uw.png", "gate", "cc", "/rw/", 0, ""},  // "uw" is no number: screen 0
         {"/rw/ds_a01.png", "", "ds", "/rw/", 0, ""},            // "a01" is no number
         {"/rw/ds.png", "-", "", "", 0, ""},                      // no "_": nothing set
         {"/rw/ds_a01", "-", "", "", 0, ""},                      // no extension

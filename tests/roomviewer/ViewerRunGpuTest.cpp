@@ -11,11 +11,14 @@
 //    and sliders; an empty or older file does not; a newer screen image reloads that image only.
 //  - IconsGpuTest: F1 and F2 through a scripted input source; tile icons on their tiles,
 //    passages resting at the path colour and flashing when the pointer reaches an entrance,
-//    the water surface where the block puts it, no sprite left by an unload and reload.
+//    the water surface where the block puts it, the room exit's pulsing marker, no sprite left
+//    by an unload and reload.
 //  - ViewerButtonGpuTest: the panel's buttons through a scripted pointer at a constant frame
 //    time of 0.25 s: the hold repeater's firing frames, leaving and coming back, wrapping of
 //    palettes and effect colours, a dragged slider blocking the steps, the toggles and their
 //    auras, "openFile" through a dialog provider, and the repeater without a room.
+//  - UnderscoreRoomsGpuTest: rooms whose name holds "_" (a gate room of the gates folder, a
+//    three-piece name) open from their screen images, and the gate room with the "room" command.
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
@@ -49,6 +52,7 @@
 #include "core/image/Png.h"
 #include "core/image/RawImage.h"
 #include "core/platform/FileDialog.h"
+#include "devtools/CommandConsole.h"
 #include "gpu/Swapchain.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/Window.h"
@@ -447,6 +451,23 @@ void IconsScenario() {
         Check(passages > 30 && resting == passages,
               "passages rest at the path colour: " + std::to_string(resting) + " of " + std::to_string(passages));
         Check(PassagesFrom(60, 60).size() == 18, "the entrance (60, 60) leads down 18 passages");
+        // The room exit (60, 79) at its end: a pulsing marker on the shared material, registered
+        // in the icon list, shown with the network; its node has no sprite.
+        size_t exitMarkers = 0;
+        for (size_t i = 0; i < viewer.iconSprites.size(); ++i) {
+            const rain::Sprite& sprite = *viewer.iconSprites[i];
+            const orv::Vector3 at = sprite.object->GetPosition();
+            if (at.x != 60.0f || at.y != -79.0f || at.z != 1.0f) continue;
+            ++exitMarkers;
+            const orv::sptr<orv::Renderer3D*> renderer = sprite.object->GetComponent<orv::Renderer3D>();
+            Check(sprite.pulses && !sprite.isPath && sprite.listIndex == int32_t(i) &&
+                      MaterialOfSprite(&sprite).Get() == viewer.iconMaterial.Get() && renderer &&
+                      renderer->orv::IRenderable::enabled != 0,
+                  "the room exit's marker pulses, is registered and shows with F1");
+        }
+        Check(exitMarkers == 1, "one marker on the room exit (60, 79): " + std::to_string(exitMarkers));
+        for (const rain::ShortcutNode& node : viewer.shortcutNodes)
+            if (node.kind == 1) Check(node.sprite == nullptr, "a room exit's node has no sprite");
         int x = 0, y = 0;
         WindowPixelOfWorld(60.0f, -60.0f, kLookX, kLookY, x, y);
         input.cursor = orv::Vector2(float(x), float(y));
@@ -475,6 +496,44 @@ void IconsScenario() {
         Input::SetSource(nullptr);
         Orv::Quit();
     });
+}
+
+// ---- Rooms whose name holds "_" ---------------------------------------------------------------
+
+fs::path GatesFolder() { return RoomsFolder().parent_path() / "gates"; }
+
+// What is open: the room's name, its screen and screen count, its image shown, its settings read.
+void CheckOpen(const std::string& how, const std::string& name, int screen, int screens, const char* effectA) {
+    rain::Rain& viewer = *rain::app;
+    const std::string open = viewer.room ? viewer.room->name : "nothing";
+    Check(open == name, how + " opens " + name + ": " + open);
+    if (!viewer.room) return;
+    Check(viewer.screenIndex == screen && viewer.room->screenCount == screens,
+          how + ": screen " + std::to_string(viewer.screenIndex) + " of " + std::to_string(viewer.room->screenCount));
+    Check(!ShowsPlaceholder(), how + ": the screen image is shown");
+    Check(viewer.controls.effectAInput->text == effectA, how + ": with its settings (effect A " +
+                                                              viewer.controls.effectAInput->text + ")");
+}
+
+// Started on the gate room's second screen image; then ds_b_a01 through "Open Room", and the
+// gate room again with the console's "room" command (its key is off, the command is there).
+void UnderscoreRoomsScenario() {
+    steps.push_back([] { CheckOpen("the gate room's second screen image", "GATE_DS_CC", 1, 2, "12"); });
+    steps.push_back([] {
+        Platform::SetDialogProvider([](const Platform::DialogRequest&) { return (RoomsFolder() / "ds_b_a01_1.png").string(); });
+        rain::app->OpenRoomDialog();
+        Platform::SetDialogProvider(nullptr);
+        CheckOpen("ds_b_a01_1.png through Open Room", "ds_b_a01", 0, 1, "6");
+    });
+    steps.push_back([] {});  // a frame drawn with it
+    steps.push_back([] {
+        Check(!orv::CommandConsole::IsEnabled(), "the console key is off");
+        orv::CommandConsole::Execute("room gate_ds_cc");
+        CheckOpen("the command room gate_ds_cc", "gate_ds_cc", 0, 2, "12");
+        Check(rain::app->roomBasePath.parent_path() == GatesFolder(), "from the gates folder: " + rain::app->roomBasePath.string());
+    });
+    steps.push_back([] {});
+    steps.push_back([] { Orv::Quit(); });
 }
 
 // ---- The panel's buttons -------------------------------------------------------------------
@@ -694,6 +753,7 @@ int RunViewer(const std::string& argument) {
     if (scenario == "hotreload") HotReloadScenario();
     if (scenario == "icons") IconsScenario();
     if (scenario == "buttons") ButtonsScenario();
+    if (scenario == "underscores") UnderscoreRoomsScenario();
     return viewertest::RunViewerInChild(in, ChildFrame);
 }
 
@@ -712,16 +772,18 @@ std::vector<std::string> CheckLines(const std::string& out) {
 class ViewerRun : public testing::Test {
 protected:
     /// The viewer in a child beside the built pack, on a fresh demo folder, in a `width` x
-    /// `height` window, started on ds_a01's first screen image as ./run.sh starts it.
-    orv::test::ChildResult Run(const std::string& what, int width, int height) {
+    /// `height` window, started on the screen image `image` of the demo's world folder
+    /// (ds_a01's first, as ./run.sh starts it).
+    orv::test::ChildResult Run(const std::string& what, int width, int height,
+                               const std::string& image = "ds-rooms/ds_a01_1.png") {
         fs::copy_file(orv::test::BuiltPackPath(), folder / "resources.grov");
         orv::test::WriteFile(folder / "config.ini", "vulkanValidationLayers = 1\nwindowRes_X = " + std::to_string(width) +
                                                         "\nwindowRes_Y = " + std::to_string(height) + "\n");
         const fs::path demo = folder / "demo-game";
         EXPECT_TRUE(demo::WriteDemoGame(demo));
-        const fs::path image = demo / "RainWorld_Data/StreamingAssets/world/ds-rooms/ds_a01_1.png";
+        const fs::path imagePath = demo / "RainWorld_Data/StreamingAssets/world" / image;
         return orv::test::RunChild(folder.path, "viewer-run",
-                                   what + "\n" + demo.string() + "\n" + image.string() + "\n-rwpath=" + demo.string() + "/");
+                                   what + "\n" + demo.string() + "\n" + imagePath.string() + "\n-rwpath=" + demo.string() + "/");
     }
 
     /// Every check passed, at least `expected` ran, and the run ended cleanly.
@@ -741,6 +803,7 @@ class DemoRoomsGpuTest : public ViewerRun {};
 class HotReloadGpuTest : public ViewerRun {};
 class IconsGpuTest : public ViewerRun {};
 class ViewerButtonGpuTest : public ViewerRun {};
+class UnderscoreRoomsGpuTest : public ViewerRun {};
 
 TEST_F(RoomDisplayGpuTest, DsA01ShowsEveryProbeInItsPaletteColour) {
     const orv::test::ChildResult result = Run("display", 1200, 500);
@@ -770,6 +833,12 @@ TEST_F(IconsGpuTest, IconsLandOnTheirTilesPassagesFlashAndWaterShows) {
 TEST_F(ViewerButtonGpuTest, StepsRepeatWrapAndYieldToSlidersTogglesShowAurasOpenFileOpensARoom) {
     const orv::test::ChildResult result = Run("buttons", 1200, 500);
     ExpectChecksPassed(result, 34);
+}
+
+TEST_F(UnderscoreRoomsGpuTest, GateAndThreePieceRoomsOpenFromTheirImagesAndTheRoomCommand) {
+    const orv::test::ChildResult result = Run("underscores", 640, 360, "gates/GATE_DS_CC_2.png");
+    ExpectChecksPassed(result, 14);
+    EXPECT_EQ(result.err.find("Failed to load room."), std::string::npos) << result.err;
 }
 
 }  // namespace

@@ -176,6 +176,17 @@ Grid SmallRoom() {
     return g;
 }
 
+/// A gate between two regions: a two-screen corridor under a ceiling, the gate's two doors
+/// hanging from it, and at each end an entrance whose shortcut leads out through a room exit.
+Grid GateRoom() {
+    Grid g = Cave(140, 40, 30);
+    g.Fill(0, 0, 139, 3, kSolid);
+    g.Fill(44, 4, 46, 20, kSolid), g.Fill(93, 4, 95, 20, kSolid);
+    g.At(0, 28) = kRoomExit, g.At(1, 28) = kPassage, g.At(2, 28) = kEntrance;
+    g.At(139, 28) = kRoomExit, g.At(138, 28) = kPassage, g.At(137, 28) = kEntrance;
+    return g;
+}
+
 // ---- room files ----------------------------------------------------------------------------
 
 struct Camera {
@@ -310,6 +321,7 @@ bool WriteRegionDs(const fs::path& world) {
     const fs::path region = world / "ds", rooms = world / "ds-rooms";
     RoomFile a01{"ds_a01", MainRoom(), {{0, 0}, {1400, 0}, {0, 800}}, 15};
     RoomFile a02{"ds_a02", SmallRoom(), {{0, 0}}};
+    RoomFile b_a01{"ds_b_a01", SmallRoom(), {{0, 0}}};  // a room name holding "_"
     return WriteText(region / "properties.txt", "Palette: 2\nRoom Setting Templates: DS_Test Template\n") &&
            // The template sets effect colours only: no fade, so ds_a01's fade amounts stand alone.
            WriteText(region / "ds_testtemplate.txt", "EffectColorA: 3\nEffectColorB: 9\n") &&
@@ -318,7 +330,9 @@ bool WriteRegionDs(const fs::path& world) {
                      "Template: DS_Test Template\nPalette: 1\nEffectColorA: 4\nEffectColorB: 10\n"
                      "FadePalette: 2, 0.3, 0.6\n") &&
            WriteScreens(rooms, a01, 2) &&  // no third screen image: the viewer shows its placeholder
-           WriteText(rooms / "ds_a02.txt", GeometryText(a02, "\n")) && WriteScreens(rooms, a02, 1);
+           WriteText(rooms / "ds_a02.txt", GeometryText(a02, "\n")) && WriteScreens(rooms, a02, 1) &&
+           WriteText(rooms / "ds_b_a01.txt", GeometryText(b_a01, "\n")) &&
+           WriteText(rooms / "ds_b_a01_settings.txt", "EffectColorA: 6\n") && WriteScreens(rooms, b_a01, 1);
 }
 
 bool WriteRegionCc(const fs::path& world) {
@@ -338,6 +352,15 @@ bool WriteRegionCc(const fs::path& world) {
            WriteText(rooms / "CC_Z01.txt", GeometryText(sixValues, "\r\n")) &&
            WriteText(rooms / "CC_Z02.txt", GeometryText(noTiles, "\r\n")) &&
            WriteText(rooms / "CC_Z03.txt", GeometryText(noCameras, "\r\n"));
+}
+
+bool WriteGates(const fs::path& world) {
+    // Every region's gate rooms share one folder and are named GATE_<region>_<region>.
+    const fs::path gates = world / "gates";
+    RoomFile gate{"GATE_DS_CC", GateRoom(), {{0, 0}, {1400, 0}}};
+    return WriteText(gates / "GATE_DS_CC.txt", GeometryText(gate, "\n")) &&
+           WriteText(gates / "GATE_DS_CC_settings.txt", "Palette: 1\nEffectColorA: 12\n") &&
+           WriteScreens(gates, gate, 2);
 }
 
 bool WritePalettesAndMods(const fs::path& data) {
@@ -428,7 +451,8 @@ bool WriteLargeRoom(const fs::path& gameFolder) {
 bool WriteDemoGame(const fs::path& gameFolder) {
     const fs::path data = gameFolder / "RainWorld_Data" / "StreamingAssets";
     const fs::path world = data / "world";
-    return WriteRegionDs(world) && WriteRegionCc(world) && WriteSampleRooms(world) && WritePalettesAndMods(data);
+    return WriteRegionDs(world) && WriteRegionCc(world) && WriteGates(world) && WriteSampleRooms(world) &&
+           WritePalettesAndMods(data);
 }
 
 }  // namespace demo
