@@ -31,9 +31,13 @@ scripts/check-layers.sh || status=$?
 
 # The shipped configuration (Release without sanitizers, as run.sh builds it): the whole-program
 # runs, whose child processes start and end the engine as users do, so what only that build
-# shows (exit-time crashes, uninitialised state) fails here too. Only what those tests need.
-cmake -S . -B build/ReleaseTests -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=ON >/dev/null
-cmake --build build/ReleaseTests -j "$jobs" --target test_runtime_gpu orv_resource_pack
+# shows (exit-time crashes, uninitialised state) fails here too. It builds what those tests need
+# and the programs, and a compiler warning fails it: some warnings come only from the optimiser,
+# and a user's first ./run.sh should print none.
+cmake -S . -B build/ReleaseTests -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=ON \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build build/ReleaseTests -j "$jobs" --target test_runtime_gpu orv_resource_pack \
+  roomviewer tilegame-program voxelgame-program
 "${xvfb[@]}" ctest --test-dir build/ReleaseTests --output-on-failure -j "$jobs" -R '^EngineRun\.' --no-tests=error || status=$?
 
 # ThreadSanitizer: only the suites labelled "threads".

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <new>
 #include <type_traits>
 
 // The worker pool that runs heavy work (image and model decoding, world generation, chunk
@@ -72,7 +72,9 @@ int64_t Start(const T& record) {
     QueueEntry entry;
     entry.work = &detail::Run<T>;
     if constexpr (detail::kRecordInline<T>) {
-        std::memcpy(entry.inlineRecord, &record, sizeof(T));
+        // A copy constructed in place, not a byte copy: an empty record has one byte that holds
+        // no value, and reading it is reading uninitialised memory.
+        ::new (static_cast<void*>(entry.inlineRecord)) T(record);
     } else {
         entry.heapRecord = new T(record);
         entry.cleanup = &detail::Destroy<T>;

@@ -245,8 +245,10 @@ void LsResources(Arguments& args) {
     // Resource paths are relative to the pack's root ("" lists the root itself).
     std::string text;
     for (const Resources::ListEntry& entry : Resources::List(Join(args), false)) {
-        text += "\n" + (entry.isFile ? StringUtil::ColorTag(62, 159, 224, 255) : StringUtil::ColorTag(224, 143, 62, 255)) +
-                "] " + entry.path;
+        text += '\n';
+        text += entry.isFile ? StringUtil::ColorTag(62, 159, 224, 255) : StringUtil::ColorTag(224, 143, 62, 255);
+        text += "] ";
+        text += entry.path;
     }
     ::Log(text + StringUtil::ColorTag(1.0f, 1.0f, 1.0f, 1.0f));
 }

@@ -163,7 +163,8 @@ std::string BuildOverlayText() {
     std::string text = "<c(.4, 1, .5, .8)>";
     for (size_t i = 0; i < watches.size(); ++i) {
         WatchEntry& entry = watches[i];
-        text += "[" + std::to_string(i);
+        text += '[';
+        text += std::to_string(i);
         if (!entry.name.empty()) text += " : " + entry.name;
         text += "] " + WatchToString(entry) + "\n";
     }

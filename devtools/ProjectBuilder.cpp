@@ -55,6 +55,15 @@ bool IsProjectFile(const fs::directory_entry& entry) {
     return entry.path().filename() == kProjectFile && entry.is_regular_file(error);
 }
 
+/// "[<number>] <text>": one entry of the menu.
+std::string MenuLine(size_t number, const std::string& text) {
+    std::string line = "[";
+    line += std::to_string(number);
+    line += "] ";
+    line += text;
+    return line;
+}
+
 /// Logs the menu: one numbered line per project (its folder relative to the working folder),
 /// then the packing entry.
 void LogMenu(const std::vector<Project>& projects, const fs::path& workingFolder) {
@@ -63,9 +72,9 @@ void LogMenu(const std::vector<Project>& projects, const fs::path& workingFolder
     Log("==== Choose a Project ====");
     for (size_t i = 0; i < projects.size(); ++i) {
         const std::string relative = projects[i].folder.substr(prefix.size());
-        Log("[" + std::to_string(i + 1) + "] " + relative + projects[i].solution);
+        Log(MenuLine(i + 1, relative + projects[i].solution));
     }
-    Log("[" + std::to_string(projects.size() + 1) + "] Pack a folder as .grov");
+    Log(MenuLine(projects.size() + 1, "Pack a folder as .grov"));
 }
 
 /// Asks until the answer is a number from 1 to `count`; nothing when input ends.

@@ -40,7 +40,11 @@ std::string MatrixText(const Matrix4x4& m) {
     std::string text;
     for (int row = 0; row < 4; ++row) {
         text += '\n';
-        for (int column = 0; column < 4; ++column) text += "[" + std::to_string(m[column * 4 + row]) + "]";
+        for (int column = 0; column < 4; ++column) {
+            text += '[';
+            text += std::to_string(m[column * 4 + row]);
+            text += ']';
+        }
     }
     return text;
 }

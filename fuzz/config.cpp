@@ -1,26 +1,45 @@
 // config.ini loader: arbitrary file contents, then every getter path over what was stored.
+#include <unistd.h>
+
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+#include <system_error>
 
 #include "core/Config.h"
 #include "core/EngineState.h"
-#include "core/Log.h"
+
+namespace {
+
+/// The data folder the input is written into as config.ini: one per process (parallel fuzzing
+/// jobs never share it), removed with what it holds when the process ends.
+struct ScratchFolder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("orv-fuzz-config-" + std::to_string(::getpid()));
+    ScratchFolder() { std::filesystem::create_directories(path); }
+    ~ScratchFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+};
+
+const std::filesystem::path& Folder() {
+    static const ScratchFolder folder;
+    return folder.path;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("orv-fuzz-config-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
+    static const bool started = [] {
         Orv::RegisterMainThread();
-        std::freopen("/dev/null", "w", stdout);
-        return dir;
+        Orv::dataFolder = Folder().string() + "/";
+        return true;
     }();
-    Orv::dataFolder = folder.string() + "/";
+    (void)started;
     {
-        std::ofstream out(folder / "config.ini", std::ios::binary | std::ios::trunc);
+        std::ofstream out(Folder() / "config.ini", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     Config::ResetForTests();

@@ -1,22 +1,23 @@
 // Feeds arbitrary bytes to the font reader: FreeType opens them as a face and the font is
-// rasterised at the loader's 140 pixels and packed, as Resources::LoadFont does, with the
-// atlas texture left out (no device). Every input must end in a font or a FontError, never in
-// a crash, a hang or a huge allocation; a font's glyphs lie inside the atlas.
+// rasterised at the loader's 140 pixels and packed (RasterizeFont, the device-free half of
+// Resources::LoadFont; the atlas texture and its RGBA conversion are left out). Every input
+// must end in a raster or a FontError, never in a crash, a hang or a huge allocation; every
+// glyph lies inside the atlas.
+//
+// Seeds: corpus/font/dejavu_subset.ttf is the engine font (DejaVu Sans) cut down to "Aag?é" with
+// its hinting programs (the accented letter is a composite glyph), keeping its copyright and
+// licence names; made with fontTools' subsetter (Debian's python3-fonttools), arguments:
+//     python3 -m fontTools.subset DejaVuSans.ttf --text='Aag?é' --hinting --layout-features=''
+//         --name-IDs=0,14 --no-glyph-names --drop-tables+=FFTM,GDEF,GPOS,GSUB,kern,gasp,MATH
+//         --output-file=dejavu_subset.ttf
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
-#include <string>
 
 #include "fuzz/support/QuietEngine.h"
 #include "ui/Font.h"
 #include "ui/FontRasterizer.h"
 
 namespace {
-
-orv::sptr<orv::Texture*> NoAtlas(uint8_t* rgba, uint32_t, uint32_t, const orv::TextureSettings&) {
-    delete[] rgba;
-    return {};
-}
 
 void CheckInsideAtlas(const orv::FontGlyph& glyph) {
     for (const orv::Vector2& uv : glyph.uv)
@@ -30,15 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv::fuzz::QuietEngineOnce();
     static const bool started = [] {
         orv::FontRasterizer::Init();
-        orv::Font::atlasFactory = &NoAtlas;
         return true;
     }();
     (void)started;
-    std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
     try {
-        orv::Font font(stream, uint32_t(size), 140.0f);
-        if (font.glyphs.size() != 255) std::abort();
-        for (const auto& [code, glyph] : font.glyphs) CheckInsideAtlas(glyph);
+        const orv::FontRaster raster = orv::RasterizeFont(data, uint32_t(size), 140.0f);
+        if (raster.glyphs.size() != 255) std::abort();
+        for (const auto& [code, glyph] : raster.glyphs) CheckInsideAtlas(glyph);
     } catch (const orv::FontError&) {
         // The face did not open or its glyphs do not fit: what LoadFont logs.
     }

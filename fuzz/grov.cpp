@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -10,9 +11,11 @@
 #include "resources/GrovPack.h"
 
 namespace {
-/// The input goes through a file, as packs are opened by path; removed at exit.
+/// The input goes through a file in the temporary folder, as packs are opened by path; removed at
+/// exit.
 struct ScratchFile {
-    std::string path = "/tmp/fuzz_grov_" + std::to_string(getpid()) + ".grov";
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("fuzz_grov_" + std::to_string(getpid()) + ".grov")).string();
     ~ScratchFile() { unlink(path.c_str()); }
 };
 const std::string& ScratchPath() {

@@ -1,20 +1,16 @@
-// Shader bundle parser: arbitrary bytes either parse or take the read-error path.
+// Shader bundle parser: arbitrary bytes either parse or take the read-error path. That path is
+// the fatal one, whose popup text goes to standard error for every refused input: ./fuzz.sh
+// has libFuzzer close the target's standard error (-close_fd_mask=2), which keeps libFuzzer's
+// own lines and the sanitizers' reports.
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
-#include "core/EngineState.h"
+#include "fuzz/support/QuietEngine.h"
 #include "gpu/ShaderBundle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        Orv::RegisterMainThread();
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        return true;
-    }();
-    (void)quiet;
+    orv::fuzz::QuietEngineOnce();
     try {
         Graphics::ParseShaderBundle(std::vector<uint8_t>(data, data + size));
     } catch (const std::runtime_error&) {

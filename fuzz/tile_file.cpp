@@ -11,6 +11,7 @@
 #include "apps/tilegame/Tile.h"
 #include "apps/tilegame/TileFile.h"
 #include "core/StreamReader.h"
+#include "fuzz/support/QuietEngine.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ tq::Dimension& World() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    orv::fuzz::QuietEngineOnce();
     tq::Dimension& world = World();
     auto stream = std::make_unique<std::istringstream>(std::string(reinterpret_cast<const char*>(data), size));
     orv::StreamReader reader(std::move(stream), 0, size, "fuzz.tiles");

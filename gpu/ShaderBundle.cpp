@@ -1,7 +1,5 @@
 #include "gpu/ShaderBundle.h"
 
-#include <cstring>
-
 #include "core/Fatal.h"
 
 namespace orv {
@@ -32,6 +30,11 @@ uint32_t ReadU32(const std::vector<uint8_t>& bytes, uint64_t at) {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
     return v;
+}
+
+/// Writes `v` little-endian over the four bytes at `at`, which must exist.
+void PutU32(std::vector<uint8_t>& out, uint64_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void AppendU32(std::vector<uint8_t>& out, uint32_t v) {
@@ -76,13 +79,12 @@ std::vector<orv::ShaderBundleStage> ParseShaderBundle(const std::vector<uint8_t>
 }
 
 std::vector<uint8_t> WriteShaderBundle(const std::vector<orv::ShaderBundleStage>& stages) {
-    std::vector<uint8_t> out;
-    AppendU32(out, static_cast<uint32_t>(stages.size()));
-    out.resize(4 + 4 * stages.size());
+    // The header: the stage count, then one offset per stage, filled in as each stage is written.
+    std::vector<uint8_t> out(4 + 4 * stages.size());
+    PutU32(out, 0, static_cast<uint32_t>(stages.size()));
     for (size_t s = 0; s < stages.size(); ++s) {
         const orv::ShaderBundleStage& stage = stages[s];
-        const uint32_t offset = static_cast<uint32_t>(out.size());
-        std::memcpy(out.data() + 4 + 4 * s, &offset, 4);  // little-endian host (x86-64)
+        PutU32(out, 4 + 4 * s, static_cast<uint32_t>(out.size()));
         out.insert(out.end(), stage.name.begin(), stage.name.end());
         out.push_back(0);
         if (stage.isGlsl) {

@@ -87,7 +87,7 @@ TEST_F(BehaviorScriptTest, ScriptAddedDuringTheWalkStartsNextFrame) {
     StandInObject object;
     auto adder = AddScript(object, "A");
     adder->onUpdate = [&] {
-        object.AddComponent<LoggingScript>()->name = "C";
+        object.AddComponent<LoggingScript>()->name = std::string("C");
         adder->onUpdate = nullptr;
     };
     Frame();

@@ -24,7 +24,7 @@ RingBuffer<std::string> Ring(const std::vector<std::string>& items, uint32_t cap
 
 std::vector<std::string> Numbered(int count) {
     std::vector<std::string> items;
-    for (int i = 1; i <= count; ++i) items.push_back("e" + std::to_string(i));
+    for (int i = 1; i <= count; ++i) items.push_back(std::string("e").append(std::to_string(i)));
     return items;
 }
 

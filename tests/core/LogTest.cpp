@@ -80,10 +80,10 @@ TEST_F(LogTest, GatesSilenceErrorsAndWarningsCompletely) {
 }
 
 TEST_F(LogTest, ErrorHistoryKeepsTheLastTenOldestFirst) {
-    for (int i = 0; i < 11; ++i) LogError("e" + std::to_string(i));
+    for (int i = 0; i < 11; ++i) LogError(std::string("e").append(std::to_string(i)));
     const orv::RingBuffer<std::string> history = orv::Debug::CopyErrorHistory();
     ASSERT_EQ(history.Count(), 10u);
-    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(history.At(i), "e" + std::to_string(i + 1));
+    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(history.At(i), std::string("e").append(std::to_string(i + 1)));
 }
 
 TEST_F(LogTest, WorkerPrintsWaitForTheFlushAndErrorsEnterHistoryAtOnce) {

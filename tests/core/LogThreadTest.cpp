@@ -23,10 +23,12 @@ TEST(LogThreads, EightWorkersLoseNothingAndKeepTheirOrder) {
     for (int t = 0; t < kThreads; ++t)
         workers.emplace_back([t] {
             for (int i = 0; i < kLines; ++i) {
+                const std::string text =
+                    std::string("t").append(std::to_string(t)).append(" line ").append(std::to_string(i));
                 if (i % 3 == 0)
-                    LogError("t" + std::to_string(t) + " line " + std::to_string(i));
+                    LogError(text);
                 else
-                    Log("t" + std::to_string(t) + " line " + std::to_string(i));
+                    Log(text);
             }
         });
     // The main thread flushes while the workers are still printing.

@@ -26,6 +26,7 @@ void PutU32(Bytes& out, uint32_t v) {
 
 Bytes Chunk(const std::string& type, const Bytes& data) {
     Bytes out;
+    out.reserve(4 + type.size() + data.size() + 4);  // length, type, data, CRC
     PutU32(out, uint32_t(data.size()));
     out.insert(out.end(), type.begin(), type.end());
     out.insert(out.end(), data.begin(), data.end());

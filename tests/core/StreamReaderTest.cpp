@@ -2,6 +2,7 @@
 // window's edges, files that end inside the window, and files or entries that are missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -135,8 +136,9 @@ TEST_F(StreamReaderTest, FileEndingInsideTheWindowGivesAShortZeroFilledRead) {
     orv::StreamReader reader = PackWindow(1990, 50);
     std::vector<uint8_t> buffer(20, 0xEE);
     EXPECT_EQ(reader.read(buffer.data(), 20), 10u);
-    std::vector<uint8_t> expected = Pattern(1990, 10);
-    expected.resize(20, 0);
+    const std::vector<uint8_t> read = Pattern(1990, 10);
+    std::vector<uint8_t> expected(20, 0);  // the 10 bytes of the file, then zeros
+    std::copy(read.begin(), read.end(), expected.begin());
     EXPECT_EQ(buffer, expected);
     EXPECT_EQ(reader.tell(), 10u) << "the position counts only the bytes read";
 

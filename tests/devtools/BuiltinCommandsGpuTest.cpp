@@ -189,7 +189,9 @@ TEST_F(BuiltinCommandsGpuTest, EveryCommandRunsWithItsEffectOrMessage) {
         {"", "ls-resources", std::nullopt,
          [](const Strings& p) {
              ASSERT_EQ(p.size(), 1u);
-             EXPECT_TRUE(Has(p[0], "\n" + orv::StringUtil::ColorTag(224, 143, 62, 255) + "] .engine")) << p[0];
+             const std::string folderLine =
+                 std::string("\n").append(orv::StringUtil::ColorTag(224, 143, 62, 255)).append("] .engine");
+             EXPECT_TRUE(Has(p[0], folderLine)) << p[0];
          }},
         {"", "ls-resources .engine/cursors", std::nullopt,
          [](const Strings& p) {

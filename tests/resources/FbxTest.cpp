@@ -79,6 +79,7 @@ const std::vector<uint32_t> kFans = {0, 1, 2, 0, 2, 3, 4, 5, 6, 7, 8, 9, 7, 9, 1
 /// `count` three-float values, value i = (i + 1, 10 * (i + 1), 0.5).
 std::vector<double> Triples(size_t count) {
     std::vector<double> out;
+    out.reserve(3 * count);
     for (size_t i = 0; i < count; ++i) out.insert(out.end(), {double(i + 1), 10.0 * double(i + 1), 0.5});
     return out;
 }

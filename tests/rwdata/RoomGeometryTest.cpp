@@ -85,7 +85,7 @@ TEST(RoomGeometry, TileCellsBecomeFlags) {
     };
     for (const Case& c : cases) {
         vrn::Room room;
-        const Parsed p = Parse(room, Geometry("1*1", "0*0", "", "\n" + std::string(c.cell) + "|"));
+        const Parsed p = Parse(room, Geometry("1*1", "0*0", "", std::string("\n").append(c.cell).append("|")));
         ASSERT_TRUE(p.ok) << c.cell;
         ASSERT_EQ(room.geometry.tileCount, 1);
         EXPECT_EQ(room.geometry.tiles[0], c.flags) << c.cell;

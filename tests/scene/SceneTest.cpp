@@ -46,7 +46,7 @@ TEST_F(SceneTest, ObjectsStayInTheSceneActiveAtCreation) {
 
 TEST_F(SceneTest, LeavingRewritesLaterIndices) {
     std::vector<sptr<Object3D*>> objects;
-    for (int i = 0; i < 5; ++i) objects.push_back(Object3D::Create("o" + std::to_string(i)));
+    for (int i = 0; i < 5; ++i) objects.push_back(Object3D::Create(std::string("o").append(std::to_string(i))));
     objects[1].Destroy();
     objects[3].Destroy();
     ASSERT_EQ(scene->objects3D.size(), 3u);

@@ -156,7 +156,7 @@ Grid LargeRoom() {
                 default:  // a ledge, a floor, a slope run and an entrance down to a room exit
                     g.Fill(x + 1, y + 8, x + 8, y + 9, kSolid);
                     g.Fill(x + 1, y + 3, x + 4, y + 3, kFloor);
-                    for (int i = 0; i < 3; ++i) g.At(x + 1 + i, y + 7 - i) = kSlope;
+                    g.At(x + 1, y + 7) = g.At(x + 2, y + 6) = g.At(x + 3, y + 5) = kSlope;
                     g.At(x + 6, y + 2) = kEntrance;
                     g.Fill(x + 6, y + 3, x + 6, y + 6, kPassage);
                     g.At(x + 6, y + 7) = kRoomExit;
