@@ -5,10 +5,11 @@
 // glyph lies inside the atlas.
 //
 // Seeds: corpus/font/dejavu_subset.ttf is the engine font (DejaVu Sans) cut down to "Aag?é" with
-// its hinting programs (the accented letter is a composite glyph), keeping its copyright and
-// licence names; made with fontTools' subsetter (Debian's python3-fonttools), arguments:
+// its hinting programs (the accented letter is a composite glyph), keeping its copyright notice
+// and its licence text and address (name entries 0, 13 and 14), as the font's licence asks of
+// every copy; made with fontTools' subsetter (Debian's python3-fonttools), arguments:
 //     python3 -m fontTools.subset DejaVuSans.ttf --text='Aag?é' --hinting --layout-features=''
-//         --name-IDs=0,14 --no-glyph-names --drop-tables+=FFTM,GDEF,GPOS,GSUB,kern,gasp,MATH
+//         --name-IDs=0,13,14 --no-glyph-names --drop-tables+=FFTM,GDEF,GPOS,GSUB,kern,gasp,MATH
 //         --output-file=dejavu_subset.ttf
 #include <cstdint>
 #include <cstdlib>
