@@ -46,6 +46,7 @@ protected:
     void TearDown() override {
         vkDeviceWaitIdle(vk::device);
         camera = nullptr;
+        shown = nullptr;
         Blitting::Shutdown();
         FrameGpuFixture::TearDown();
     }
@@ -86,6 +87,28 @@ protected:
         add(-6.0f, 4.0f, orv::Color(1, 0, 0, 1));
     }
 
+    /// A camera drawing into a new render texture of the window's size (nearest filtering),
+    /// cleared to `kBackground`, and the window camera (clear colour black) that shows that
+    /// texture over the whole window, texel for pixel. `texture` keeps the texture.
+    sptr<orv::Camera*> MakeTextureCameraShownInTheWindow(sptr<orv::Texture*>& texture) {
+        const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
+        auto* rawTexture = new orv::RenderTexture(uint16_t(extent.width), uint16_t(extent.height), true, true,
+                                                  VK_FILTER_NEAREST);
+        texture = sptr<orv::Texture*>(rawTexture);
+        sptr<orv::Camera*> offscreen = orv::Camera::Create(int32_t(extent.width), int32_t(extent.height), 0);
+        offscreen->targetKind = orv::Camera::Target_RenderTexture;
+        offscreen->target = rawTexture;
+        rawTexture->cameras.push_back(offscreen.Get());
+        offscreen->clearColor = kBackground;
+        offscreen->SetClearColor(kBackground);
+
+        camera = MakeWindowCamera(orv::Color(0, 0, 0, 1));
+        shown = orv::Object2D::CreateSprite({});
+        shown->GetComponent<orv::Renderer2D>()->GetMaterial()->SetTexture("mainTex", texture);
+        shown->GetTransform2D().SetUiScale(2.0f, 2.0f);
+        return offscreen;
+    }
+
     /// Pixels of two pictures of the window that differ by more than 2 in a channel.
     static size_t CountDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
         const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
@@ -106,6 +129,7 @@ protected:
 
     sptr<orv::Camera*> camera;
     sptr<orv::Object2D*> sprite;
+    sptr<orv::Object2D*> shown;  ///< the sprite showing a render texture in the window
     std::vector<sptr<orv::Object3D*>> quads;
 };
 
@@ -218,24 +242,13 @@ TEST_F(BlittingGpuTest, ACameraLargerThanAnyBeforeGrowsTheImagesAndRebuildsEvery
 // window (texel for pixel): copies change nothing, inversions invert, whatever the chain's length.
 TEST_F(BlittingGpuTest, AChainOnARenderTextureCameraEndsInItsTextureThatAWindowCameraSamples) {
     const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
-    auto* rawTexture = new orv::RenderTexture(uint16_t(extent.width), uint16_t(extent.height), true, true, VK_FILTER_NEAREST);
-    sptr<orv::Texture*> texture(rawTexture);
-    sptr<orv::Camera*> offscreen = orv::Camera::Create(int32_t(extent.width), int32_t(extent.height), 0);
-    offscreen->targetKind = orv::Camera::Target_RenderTexture;
-    offscreen->target = rawTexture;
-    rawTexture->cameras.push_back(offscreen.Get());
-    offscreen->clearColor = kBackground;
-    offscreen->SetClearColor(kBackground);
+    sptr<orv::Texture*> texture;
+    sptr<orv::Camera*> offscreen = MakeTextureCameraShownInTheWindow(texture);
     Orv::BindCanvas(offscreen->GetCanvas());
     sptr<orv::Object2D*> tinted = orv::Object2D::CreateSprite({});
     tinted->GetComponent<orv::Renderer2D>()->GetMaterial()->SetPushConstantColor("color", kTint);
     tinted->GetTransform2D().SetUiScale(0.5f, 0.5f);
     tinted->GetTransform2D().SetPosition(0.3f, 0.2f);  // off centre, so a flip would show
-
-    camera = MakeWindowCamera(orv::Color(0, 0, 0, 1));
-    sptr<orv::Object2D*> shown = orv::Object2D::CreateSprite({});
-    shown->GetComponent<orv::Renderer2D>()->GetMaterial()->SetTexture("mainTex", texture);
-    shown->GetTransform2D().SetUiScale(2.0f, 2.0f);
 
     const std::vector<uint8_t> direct = DrawEngineFrame("blit-texture-none");
     ASSERT_FALSE(direct.empty());
@@ -305,25 +318,14 @@ TEST_F(BlittingGpuTest, RenderModeOneThroughAChainDrawsWhatModeZeroDraws) {
 // The same on a render-texture camera whose chain ends in its texture, shown by a window camera.
 TEST_F(BlittingGpuTest, RenderModeOneThroughARenderTextureCamerasChainDrawsWhatModeZeroDraws) {
     const VkExtent2D extent = Graphics::mainWindow->swapchainExtent;
-    auto* rawTexture = new orv::RenderTexture(uint16_t(extent.width), uint16_t(extent.height), true, true, VK_FILTER_NEAREST);
-    sptr<orv::Texture*> texture(rawTexture);
-    sptr<orv::Camera*> offscreen = orv::Camera::Create(int32_t(extent.width), int32_t(extent.height), 0);
-    offscreen->targetKind = orv::Camera::Target_RenderTexture;
-    offscreen->target = rawTexture;
-    rawTexture->cameras.push_back(offscreen.Get());
-    offscreen->clearColor = kBackground;
-    offscreen->SetClearColor(kBackground);
+    sptr<orv::Texture*> texture;
+    sptr<orv::Camera*> offscreen = MakeTextureCameraShownInTheWindow(texture);
     offscreen->clearMode = 2;  // 3D only
+    camera->clearMode = 3;     // only the texture, not the quads
     MakeOverlappingQuads();
     offscreen->Update();
     offscreen->blitChain.Add(MaterialOn("tests/blit_invert"));
     offscreen->blitChain.Add({});
-
-    camera = MakeWindowCamera(orv::Color(0, 0, 0, 1));
-    camera->clearMode = 3;  // only the texture, not the quads
-    sptr<orv::Object2D*> shown = orv::Object2D::CreateSprite({});
-    shown->GetComponent<orv::Renderer2D>()->GetMaterial()->SetTexture("mainTex", texture);
-    shown->GetTransform2D().SetUiScale(2.0f, 2.0f);
 
     offscreen->SetRenderMode(0);
     const std::vector<uint8_t> normal = DrawEngineFrame("blit-texture-render-mode-0");
