@@ -284,12 +284,11 @@ void Blitting::Rebuild(BlitCommand& command, Blitting* blitting) {
 
 VkFramebuffer Blitting::OtherPrepassFramebuffer(BlitCommand& command, VkRenderPass prepassPass) {
     if (instance == nullptr || prepassPass == VK_NULL_HANDLE) return VK_NULL_HANDLE;
-    // The other image is B while A is current (toggle 1), as for GetOtherFramebuffer.
-    const bool imageB = instance->toggle != 0;
-    VkFramebuffer& framebuffer = imageB ? command.prepassFramebufferB : command.prepassFramebufferA;
+    // One framebuffer per image, as GetOtherFramebuffer picks them: B while A is current (toggle 1).
+    VkFramebuffer& framebuffer = instance->toggle ? command.prepassFramebufferB : command.prepassFramebufferA;
     if (framebuffer == VK_NULL_HANDLE)
-        framebuffer = CreateFramebuffer((imageB ? instance->targetB : instance->targetA).view,
-                                        instance->DepthFor(command).attachmentView, prepassPass);
+        framebuffer = CreateFramebuffer(instance->GetOtherTarget().view, instance->DepthFor(command).attachmentView,
+                                        prepassPass);
     return framebuffer;
 }
 

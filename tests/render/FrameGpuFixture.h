@@ -10,14 +10,17 @@
 
 #include "core/EngineState.h"
 #include "gpu/Window.h"
+#include "gpu/PipelineRegistry.h"
 #include "gpu/WindowList.h"
 #include "gpu/memory/GlobalsBuffer.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
+#include "render/Renderer3D.h"
 #include "render/VkRender.h"
 #include "scene/Camera.h"
 #include "scene/Canvas.h"
 #include "scene/FactoryHub.h"
+#include "scene/Object3D.h"
 #include "scene/Scene.h"
 #include "tests/render/RenderGpuFixture.h"
 
@@ -30,6 +33,19 @@ struct Rgb {
 
 /// Byte of an sRGB colour component in [0, 1], as an sRGB attachment stores it.
 inline int Byte(float srgb) { return int(srgb * 255.0f + 0.5f); }
+
+/// A cube `size` units across at the origin, drawn unlit in `colour` (linear). A camera at the
+/// origin inside it sees only its back faces, which the pipeline culls.
+inline orv::sptr<orv::Object3D*> MakeUnlitCube(float size, const orv::Color& colour) {
+    orv::sptr<orv::Object3D*> cube = orv::Object3D::Create(0.0f, 0.0f, 0.0f, "cube");
+    cube->GetTransform3D().SetScale(size, size, size);
+    auto renderer = cube->AddComponent<orv::Renderer3D>();
+    renderer->SetMesh(orv::Mesh::GetCube());
+    orv::sptr<orv::Material*> unlit(new orv::Material("unlit color", Graphics::GetPipeline("unlit color")));
+    unlit->SetPushConstantColor("color", colour);
+    renderer->SetMaterial(unlit);
+    return cube;
+}
 
 class FrameGpuFixture : public RenderGpuTest {
 protected:

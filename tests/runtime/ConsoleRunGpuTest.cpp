@@ -18,14 +18,10 @@
 #include "core/EngineState.h"
 #include "core/Log.h"
 #include "devtools/CommandConsole.h"
-#include "gpu/PipelineRegistry.h"
 #include "gpu/Swapchain.h"
 #include "gpu/Window.h"
 #include "gpu/WindowList.h"
 #include "gpu/WindowReadback.h"
-#include "render/Material.h"
-#include "render/Mesh.h"
-#include "render/Renderer3D.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineMain.h"
 #include "runtime/FramePacing.h"
@@ -33,6 +29,7 @@
 #include "scene/Object3D.h"
 #include "tests/support/BuiltPack.h"
 #include "tests/core/TempFolder.h"
+#include "tests/render/FrameGpuFixture.h"
 #include "tests/support/GpuTestHarness.h"
 #include "tests/runtime/InputFixture.h"
 #include "tests/support/ChildProcess.h"
@@ -78,13 +75,7 @@ orv::sptr<orv::Object3D*> room;
 // A cube ten units across around the camera, unlit green: the camera sees only its back faces.
 void MakeRoomAroundTheCamera() {
     appCamera->clearMode = 2;  // 3D only
-    room = orv::Object3D::Create(0.0f, 0.0f, 0.0f, "room");
-    room->GetTransform3D().SetScale(10.0f, 10.0f, 10.0f);
-    auto renderer = room->AddComponent<orv::Renderer3D>();
-    renderer->SetMesh(orv::Mesh::GetCube());
-    orv::sptr<orv::Material*> green(new orv::Material("unlit color", Graphics::GetPipeline("unlit color")));
-    green->SetPushConstantColor("color", orv::Color(0, 1, 0, 1));
-    renderer->SetMaterial(green);
+    room = rendertest::MakeUnlitCube(10.0f, orv::Color(0, 1, 0, 1));
 }
 
 void BeforeFirstFrame() {

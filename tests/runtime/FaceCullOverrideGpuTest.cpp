@@ -6,9 +6,7 @@
 
 #include <string>
 
-#include "render/Renderer3D.h"
 #include "runtime/WindowCallbacks.h"
-#include "scene/Object3D.h"
 #include "tests/render/FrameGpuFixture.h"
 
 namespace {
@@ -27,14 +25,7 @@ protected:
         camera = MakeWindowCamera(kBackground);
         camera->clearMode = 2;  // 3D only
         camera->Update();       // the 3D view and projection
-        // A cube ten units across around the camera: every face it shows is a back face.
-        cube = orv::Object3D::Create(0.0f, 0.0f, 0.0f, "room");
-        cube->GetTransform3D().SetScale(10.0f, 10.0f, 10.0f);
-        auto renderer = cube->AddComponent<orv::Renderer3D>();
-        renderer->SetMesh(orv::Mesh::GetCube());
-        sptr<orv::Material*> unlit(new orv::Material("unlit color", Graphics::GetPipeline("unlit color")));
-        unlit->SetPushConstantColor("color", kCubeColour);
-        renderer->SetMaterial(unlit);
+        cube = rendertest::MakeUnlitCube(10.0f, kCubeColour);  // around the camera: back faces only
     }
     void TearDown() override {
         Orv::SetFaceCullOverride(Orv::kFaceCullOverrideOff);
