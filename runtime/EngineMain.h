@@ -47,8 +47,9 @@ int Start(const OrvEngineStartInfo* info);
 /// The working copy of the start information that start-up steps read (defaults before Start).
 const OrvEngineStartInfo& StartInfo();
 
-/// Makes the folder that holds the executable the working folder. A failure to change it
-/// throws std::filesystem::filesystem_error.
+/// Makes the folder that holds the executable the working folder, after keeping the folder the
+/// process was started in (Platform::LaunchFolder). A failure to change it throws
+/// std::filesystem::filesystem_error.
 void SetWorkingDirectory();
 
 /// Takes the engine down in its fixed order (application exit callback first, "Bye! <3" last).

@@ -142,6 +142,7 @@ const OrvEngineStartInfo& StartInfo() { return startInfo; }
 void SetWorkingDirectory() {
     const std::string folder = Platform::ExecutableFolder();
     if (folder.empty()) return;
+    Platform::KeepLaunchFolder();
     std::filesystem::current_path(folder);
 }
 

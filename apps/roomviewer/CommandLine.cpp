@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "core/StringUtil.h"
 #include "core/platform/PathResolver.h"
+#include "core/platform/Platform.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/Window.h"
 #include "gpu/WindowLookup.h"
@@ -33,6 +34,14 @@ bool IsDecimal(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
+// A path the user typed counts from the folder the program was started in: start-up has made the
+// program's own folder the working folder by now. Joined as text, so a value's final separator
+// (which the game path needs) stays; absolute and empty texts are left as they are.
+std::string FromLaunchFolder(const std::string& text) {
+    if (text.empty() || std::filesystem::path(text).is_absolute()) return text;
+    return (std::filesystem::path(Platform::LaunchFolder()) / text).string();
+}
+
 void ApplyWindowSize(int32_t width, int32_t height) {
     orv::Window* window = Orv::GetWindow(0);
     if (window == nullptr) return;
@@ -42,6 +51,7 @@ void ApplyWindowSize(int32_t width, int32_t height) {
 }
 
 void ApplyGamePathOption(Rain& viewer, CommandLineOptions& options, std::string value) {
+    value = FromLaunchFolder(value);
     // The data root is joined as text: without a final separator it would name a sibling folder.
     EnsureTrailingSlash(value);
     if (!IsGameDirectory(value)) return;
@@ -62,8 +72,8 @@ CommandLineOptions ParseCommandLine(Rain& viewer) {
     for (int i = 1; i < argumentCount; ++i) {
         const std::string argument = arguments[i] ? arguments[i] : "";
         Log(argument);
-        if (i == 1 && IsRegularFile(argument)) {
-            options.roomFile = orv::ResolvePathCase(argument);
+        if (i == 1 && IsRegularFile(FromLaunchFolder(argument))) {
+            options.roomFile = orv::ResolvePathCase(FromLaunchFolder(argument));
             continue;
         }
         std::string key, value;

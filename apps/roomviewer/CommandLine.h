@@ -4,7 +4,9 @@
 //     roomviewer <room image> [-w=1280] [-h=720] [-pal=N] [-fpal=N] [-rwpath=<folder>/] [-volatile]
 //
 // The first argument, when it names an existing file, is the room's screen image; every other
-// argument is an option "-key=value" (keys in any case).
+// argument is an option "-key=value" (keys in any case). A relative room image or "-rwpath"
+// counts from the folder the program was started in (Platform::LaunchFolder), not from the
+// working folder start-up sets.
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -12,6 +12,13 @@ namespace Platform {
 
 namespace {
 FloatingHooks floatingHooks;
+std::string launchFolder;  // empty: not recorded
+
+std::string WorkingFolder() {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : folder.string();
+}
 
 bool EnvSet(const char* name) {
     const char* value = std::getenv(name);
@@ -48,5 +55,13 @@ std::string ExecutableFolder() {
     if (error || exe.empty()) return {};
     return exe.parent_path().string();
 }
+
+void KeepLaunchFolder() {
+    if (launchFolder.empty()) launchFolder = WorkingFolder();
+}
+
+void SetLaunchFolder(std::string folder) { launchFolder = std::move(folder); }
+
+std::string LaunchFolder() { return launchFolder.empty() ? WorkingFolder() : launchFolder; }
 
 }  // namespace Platform

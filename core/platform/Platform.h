@@ -4,7 +4,8 @@
 
 // The Linux side of the few operating-system services the engine core needs: whether a person
 // can be asked anything (display, headless switches), the main window's always-on-top
-// attribute (owned by the window layer, reached through hooks) and the executable's folder.
+// attribute (owned by the window layer, reached through hooks), the executable's folder and the
+// folder the process was started in.
 
 namespace Platform {
 
@@ -45,5 +46,18 @@ private:
 /// Absolute folder of the running executable (from /proc/self/exe), without a trailing slash;
 /// empty when the system cannot tell.
 std::string ExecutableFolder();
+
+/// Records the working folder as the launch folder, the first time only: start-up calls it just
+/// before it makes the executable's folder the working folder, so paths a user typed relative
+/// to their shell's folder can still be found.
+void KeepLaunchFolder();
+
+/// Replaces the recorded launch folder; an empty text forgets it. For tests.
+void SetLaunchFolder(std::string folder);
+
+/// The folder the process was started in, as KeepLaunchFolder recorded it; the current working
+/// folder when none was recorded (a program or test that never starts the engine). Empty only
+/// when the system cannot tell the working folder either.
+std::string LaunchFolder();
 
 }  // namespace Platform

@@ -11,6 +11,7 @@
 #include "apps/roomviewer/Viewer.h"
 #include "apps/roomviewer/rwdata/Instance.h"
 #include "core/Log.h"
+#include "core/platform/Platform.h"
 #include "tests/core/TempFolder.h"
 
 namespace {
@@ -184,6 +185,50 @@ TEST(ViewerCommandLineTest, GamePathOptionJoinsTheDataRootWithASeparator) {
         const bool warned = printed.find("holds no") != std::string::npos;
         EXPECT_EQ(warned, c.value == bare.path.string());
     }
+}
+
+// Start-up makes the program's folder the working folder before the command line is read, so a
+// relative room image or game path must count from the folder the program was started in.
+TEST(ViewerCommandLineTest, RelativePathsCountFromTheLaunchFolder) {
+    TempFolder launch;
+    fs::create_directories(launch / "game/RainWorld_Data/StreamingAssets/world");
+    fs::create_directories(launch / "rooms");
+    std::ofstream(launch / "rooms/ds_b_a01_1.png") << "png";
+    TempFolder working(true);  // holds none of those names
+    struct Case {
+        const char* label;
+        bool launchKept;  // false: no launch folder recorded, the working folder serves
+        std::vector<std::string> args;
+        std::string roomFile;    // expected, "" when none
+        std::string gameFolder;  // expected, "" when not set
+    };
+    const std::string root = launch.path.string() + "/";
+    const std::vector<Case> cases = {
+        {"relative image and game folder", true, {"rooms/ds_b_a01_1.png", "-rwpath=game/"}, root + "rooms/ds_b_a01_1.png", root + "game/"},
+        {"dotted names are joined as typed", true, {"./rooms/ds_b_a01_1.png", "-rwpath=./game"}, root + "./rooms/ds_b_a01_1.png", root + "./game/"},
+        {"absolute paths stay as they are", true, {root + "rooms/ds_b_a01_1.png", "-rwpath=" + root + "game/"}, root + "rooms/ds_b_a01_1.png", root + "game/"},
+        {"names missing from the launch folder", true, {"rooms/missing_1.png", "-rwpath=missing/"}, "", ""},
+        {"no launch folder: the working folder", false, {"rooms/ds_b_a01_1.png", "-rwpath=game/"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Platform::SetLaunchFolder(c.launchKept ? launch.path.string() : "");
+        Arguments arguments(c.args);
+        rain::Rain viewer;
+        rain::CommandLineOptions options;
+        const std::string printed = Printed([&] { options = rain::ParseCommandLine(viewer); });
+        EXPECT_EQ(options.roomFile.string(), c.roomFile);
+        EXPECT_EQ(viewer.gameFolder.string(), c.gameFolder);
+        EXPECT_EQ(options.gameFolderSet, !c.gameFolder.empty());
+        for (const std::string& arg : c.args) EXPECT_NE(printed.find(arg), std::string::npos) << "logged as typed";
+    }
+    Platform::SetLaunchFolder("");
+    // Without a recorded launch folder the working folder serves.
+    fs::create_directories(working / "game/RainWorld_Data/StreamingAssets/world");
+    Arguments arguments({"-rwpath=game/"});
+    rain::Rain viewer;
+    Printed([&] { rain::ParseCommandLine(viewer); });
+    EXPECT_EQ(viewer.gameFolder.string(), working.path.string() + "/game/");
 }
 
 TEST(ViewerCommandLineTest, WindowSizeOptions) {

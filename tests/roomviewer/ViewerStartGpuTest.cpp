@@ -1,7 +1,7 @@
 // The viewer's whole start and end on the engine, each run in a child process started from a
 // folder of its own (the engine's working folder) under Xvfb on lavapipe: start on the demo game
-// folder, the UI scale setting written only when it changed, "-volatile" focus loss, a
-// cancelled folder dialog. Validation errors in the child are counted on its standard error.
+// folder (also named relative to the folder the run was started in), the UI scale setting written
+// only when it changed, "-volatile" focus loss, a cancelled folder dialog. Validation errors in the child are counted on its standard error.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "apps/roomviewer/TextInput.h"
 #include "apps/roomviewer/Viewer.h"
 #include "apps/roomviewer/rwdata/Instance.h"
+#include "apps/roomviewer/rwdata/Room.h"
 #include "core/Config.h"
 #include "core/EngineState.h"
 #include "core/Split.h"
@@ -55,6 +56,7 @@ void ReportBuilt() {
     for (const auto& [name, ok] : parts) line += std::string(" ") + name + "=" + (ok ? "1" : "0");
     Report(line);
     if (v.instance) Report("inputRoot: " + v.instance->inputRoot.string());
+    if (v.room) Report("room: " + v.room->name);
     if (v.controls.effectAInput) Report("effect box max length: " + std::to_string(v.controls.effectAInput->maxLength));
     Report("uiCamera mask " + std::to_string(v.uiCamera->GetLayerMask()) + " order " +
            std::to_string(v.uiCamera->renderOrder) + "; panIcon mask " + std::to_string(v.panIcon->layerMask));
@@ -142,6 +144,23 @@ TEST_F(ViewerStartGpuTest, StartsOnTheDemoFolderAndShutsDown) {
     EXPECT_TRUE(Contains(result.err, "frames: 5\n")) << result.err;
     EXPECT_FALSE(Contains(result.out, "Coudl not find noise texture")) << result.out;
     EXPECT_FALSE(Contains(result.out, "ui.txt has no element")) << result.out;
+}
+
+TEST_F(ViewerStartGpuTest, PathsRelativeToTheFolderItWasStartedInOpenTheirRoom) {
+    // The child starts in this process's working folder, and start-up moves it to the program's
+    // folder (`folder`) before it reads the command line; the paths still count from where it
+    // was started, as a shell user's do.
+    const fs::path launch = fs::current_path();
+    const fs::path demo = fs::relative(kDemo, launch);
+    ASSERT_TRUE(demo.is_relative()) << demo;
+    const auto result =
+        Run("start|" + (demo / "RainWorld_Data/StreamingAssets/world/ds-rooms/ds_b_a01_1.png").string() + "|-rwpath=" +
+            demo.string() + "/");
+    ExpectCleanEnd(result);
+    EXPECT_TRUE(Contains(result.err, "room: ds_b_a01\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "inputRoot: " + (launch / demo).string() + "/RainWorld_Data/StreamingAssets/\n"))
+        << result.err;
+    EXPECT_TRUE(Contains(result.err, "frames: 5\n")) << result.err;
 }
 
 TEST_F(ViewerStartGpuTest, UiScaleIsWrittenOnlyWhenChanged) {
