@@ -12,15 +12,10 @@ function(orv_glob_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# orv_add_library(name "sources" deps...): a static library, or an interface library while
-# its folder has no sources yet, so dependants link the same way in both cases.
+# orv_add_library(name "sources" deps...): a static library of the sources, linking the given
+# libraries publicly.
 function(orv_add_library name sources)
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARGN})
-  else()
-    add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE ${ARGN})
-  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()

@@ -281,8 +281,7 @@ void RunStep(Step step, int argument) {
         case Step::ResourcesShutdown: orv::Resources::Shutdown(); return;
         case Step::EndWindowSystem: EndWindowSystem(); return;
 
-        // ---- Still to come ------------------------------------------------------------------
-        case Step::Count: return;
+        case Step::Count: return;  // the number of steps, not a step
     }
 }
 

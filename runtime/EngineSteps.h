@@ -1,6 +1,6 @@
 #pragma once
 // Every call that start-up, the main loop and shutdown make into another subsystem, named, so
-// the whole order can be walked (and observed) even while some subsystems are not built yet.
+// the whole order can be walked and observed (tests record it, or fail at a chosen step).
 #include <cstdint>
 
 /// The calls into other subsystems, grouped by the phase that makes them, each group in the
@@ -84,11 +84,11 @@ enum class Step : uint8_t {
 const char* StepName(Step step);
 
 /// Makes the step's call. `argument` is the window id of InputUpdate and the splash style of
-/// RunSplash; the other steps ignore it. A step whose subsystem is not built yet does nothing.
+/// RunSplash; the other steps ignore it.
 void RunStep(Step step, int argument = 0);
 
-/// Tests only: called with every step just before RunStep makes its call (also for steps that
-/// do nothing yet), so a test can record the order or fail at a chosen step. Null removes it.
+/// Tests only: called with every step just before RunStep makes its call, so a test can record
+/// the order or fail at a chosen step. Null removes it.
 using StepObserver = void (*)(Step step);
 void SetStepObserverForTests(StepObserver observer);
 
