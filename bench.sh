@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds Release and runs the benchmarks: ./bench.sh [filter]. Each benchmark runs our code and
-# a peer on the same input in one run; compare the two as a ratio.
+# Builds Release and runs the benchmarks: ./bench.sh [filter] (a Google Benchmark regular
+# expression). Each benchmark runs our code and a peer on the same input in one run: another
+# library, a plain baseline written in the benchmark, another path of the engine, or a memory
+# budget; compare the two as a ratio.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
