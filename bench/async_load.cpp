@@ -18,6 +18,7 @@
 #include "core/EngineState.h"
 #include "core/Task.h"
 #include "core/image/Png.h"
+#include "gpu/DescriptorPool.h"
 #include "gpu/FrameCommands.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/Window.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
     vkDeviceWaitIdle(vk::device);
     vk::ShutdownGpuMemory();
     while (!Graphics::windows.empty()) Graphics::DestroyWindow(Graphics::windows.back());
+    vk::DestroyDescriptorPools();
     vk::ShutdownDevice();
     glfwTerminate();
     fs::current_path(previous);

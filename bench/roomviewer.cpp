@@ -24,6 +24,7 @@
 #include "apps/roomviewer/rwdata/Room.h"
 #include "core/EngineState.h"
 #include "core/Task.h"
+#include "gpu/DescriptorPool.h"
 #include "gpu/FrameCommands.h"
 #include "gpu/VulkanDevice.h"
 #include "gpu/Window.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
     vkDeviceWaitIdle(vk::device);
     vk::ShutdownGpuMemory();
     while (!Graphics::windows.empty()) Graphics::DestroyWindow(Graphics::windows.back());
+    vk::DestroyDescriptorPools();
     vk::ShutdownDevice();
     glfwTerminate();
     fs::remove_all(gameFolder);

@@ -91,8 +91,9 @@ public:
 
 namespace vk {
 
-/// Appends one pool. Failure: "Failed to create descriptor pool", false; the entry stays with a
-/// null pool and is skipped by allocations.
+/// Appends one pool: the first window's bring-up makes the first, an allocation that finds every
+/// pool full the others. Failure: "Failed to create descriptor pool", false; the entry stays with
+/// a null pool and is skipped by allocations.
 bool CreateDescriptorPool();
 /// A new record in `out` with a set of `layout` from the first pool with room (a new pool when
 /// none has). `out` is expected empty; a record it held is not freed.

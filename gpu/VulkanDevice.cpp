@@ -19,6 +19,7 @@
 #include "core/EngineState.h"
 #include "core/Fatal.h"
 #include "core/Log.h"
+#include "gpu/DescriptorPool.h"
 #include "gpu/FrameCommands.h"
 #include "gpu/Swapchain.h"
 #include "gpu/Window.h"
@@ -102,7 +103,9 @@ void LoadDynamicStateFunctions() {
 std::vector<BringUpStep> MakeBringUpSteps(orv::Window& window, bool secondary) {
     const bool validation = Config::GetInt("vulkanValidationLayers", 0, 1, 0) == 1;
     orv::Window* w = &window;
-    // The descriptor pool joins between the fence and the depth buffer once descriptors exist.
+    // Instance, surface, physical device, logical device, swapchain, image views, fences, the
+    // first descriptor pool, depth buffer. The instance, both devices and the pool are the first
+    // window's alone; later pools are added by allocations that find every pool full.
     return {
         {nullptr, true, [validation] { return CreateInstance(validation); }},
         {"Failed to create surface.", false, [w] { return CreateSurface(*w); }},
@@ -111,6 +114,7 @@ std::vector<BringUpStep> MakeBringUpSteps(orv::Window& window, bool secondary) {
         {"Failed to create swapchain.", false, [w, secondary] { return CreateSwapchain(*w, secondary, w->swapchain); }},
         {"Failed to create image views.", false, [w] { return CreateSwapchainImageViews(*w); }},
         {"Failed to create semaphores and fences.", false, [w, secondary] { return CreateSyncObjects(*w, !secondary); }},
+        {"Failed to create descriptor pool.", true, [] { return CreateDescriptorPool(); }},
         {"Failed to create depth buffer.", false, [w] { return CreateDepthBuffer(*w); }},
     };
 }

@@ -40,10 +40,11 @@ extern PFN_vkCmdSetStencilWriteMask pfnCmdSetStencilWriteMask;
 extern PFN_vkCmdSetStencilCompareMask pfnCmdSetStencilCompareMask;
 extern PFN_vkCmdSetStencilReference pfnCmdSetStencilReference;
 
-/// Brings Vulkan up for a window: instance, device and queues with the first window, and for
-/// every window its surface, swapchain, image views, fence and depth buffer. The first failing
-/// step after the instance shows "Vulkan Init error: ..." in the error popup. Config:
-/// `vulkanValidationLayers` (0..1, default 0), `useGpu` (0..100, default -1 = automatic).
+/// Brings Vulkan up for a window: instance, device, queues and the first descriptor pool with
+/// the first window, and for every window its surface, swapchain, image views, fence and depth
+/// buffer. The first failing step after the instance shows "Vulkan Init error: ..." in the error
+/// popup. Config: `vulkanValidationLayers` (0..1, default 0), `useGpu` (0..100, default -1 =
+/// automatic).
 bool InitVulkan(orv::Window& window, bool secondary);
 
 /// The steps InitVulkan runs, in order, bound to `window`.
@@ -89,7 +90,8 @@ bool CreateSyncObjects(orv::Window& window, bool firstWindow);
 
 /// Destroys what the first window brought up, after the device went idle: the main render
 /// pass, the frame command objects, the staging fence and semaphore, the device, the messenger
-/// and the instance. Every window must be destroyed first.
+/// and the instance. Every window and the descriptor pools (vk::DestroyDescriptorPools) must be
+/// destroyed first.
 void ShutdownDevice();
 
 }  // namespace vk

@@ -133,9 +133,11 @@ void UpdatePipelineMiscDescriptors() {
 void BeginFrame(float shaderTime) {
     Graphics::GlobalsBlock globals;
     globals.shaderTime = shaderTime;
+    // The size the swapchain was built at, not pixelSize: the size callback changes that ahead
+    // of the delayed rebuild and zeroes it while minimised, and shaders draw into the swapchain.
     if (Graphics::mainWindow) {
-        globals.width = Graphics::mainWindow->pixelSize.x;
-        globals.height = Graphics::mainWindow->pixelSize.y;
+        globals.width = static_cast<float>(Graphics::mainWindow->framebufferSize.x);
+        globals.height = static_cast<float>(Graphics::mainWindow->framebufferSize.y);
     }
     Graphics::WriteGlobalsBuffer(globals);
     vk::FlushFrameTransfers();

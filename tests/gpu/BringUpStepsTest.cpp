@@ -38,6 +38,7 @@ TEST_F(BringUpSteps, FirstFailureShowsItsTextAndStopsTheRest) {
                                             "Failed to create swapchain.",
                                             "Failed to create image views.",
                                             "Failed to create semaphores and fences.",
+                                            "Failed to create descriptor pool.",
                                             "Failed to create depth buffer."};
     ASSERT_EQ(real.size(), texts.size());
     for (size_t failing = 0; failing < real.size(); ++failing) {
@@ -65,8 +66,9 @@ TEST_F(BringUpSteps, LaterWindowsSkipTheDeviceSteps) {
     orv::Window window;
     const std::vector<vk::BringUpStep> real = vk::MakeBringUpSteps(window, true);
     EXPECT_TRUE(vk::RunBringUpSteps(Steps(real, 99), true));
-    // Instance, physical device and logical device are the first window's alone.
-    EXPECT_EQ(ran, (std::vector<size_t>{1, 4, 5, 6, 7}));
+    // Instance, physical device, logical device and the first descriptor pool are the first
+    // window's alone.
+    EXPECT_EQ(ran, (std::vector<size_t>{1, 4, 5, 6, 8}));
 }
 
 TEST(ValidationMessages, ErrorsAndWarningsAreLoggedAndHandedToTheHook) {

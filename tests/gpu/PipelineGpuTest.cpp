@@ -28,7 +28,6 @@ class PipelineGpuTest : public orv::test::GpuWindowContext {
 protected:
     void SetUp() override {
         GpuWindowContext::SetUp();
-        ASSERT_TRUE(vk::CreateDescriptorPool());
         activeContext = this;
         orv::Pipeline::descriptorDefaults = ProvideDefaults;
         Graphics::SetShaderFolder(std::string(ORV_BINARY_DIR) + "/restree/Shaders");

@@ -248,6 +248,47 @@ TEST_F(FrameGpuTest, AMinimisedMainWindowSubmitsNothing) {
     EXPECT_EQ(VkRender::PresentationCount(), 1);
 }
 
+// ORV_MISC carries the size the swapchain was built at: neither a size the callback reported
+// ahead of the delayed rebuild nor a minimised window's zero size reaches the shaders.
+TEST_F(FrameGpuTest, TheGlobalsKeepTheSwapchainsSizeUntilTheRebuild) {
+    struct Case {
+        const char* what;
+        orv::Vector2 pixelSize;  ///< as the size and iconify callbacks leave it
+        bool minimised;
+        float rebuildDelay;  ///< seconds the queued rebuild still waits
+    };
+    const Case cases[] = {
+        {"resized, the rebuild still delayed", {32, 16}, false, 0.1f},
+        {"minimised, the rebuild refused", {0, 0}, true, 0.0f},
+    };
+    orv::Window& window = *Graphics::mainWindow;
+    const orv::Vector2 opened = window.pixelSize;
+    const VkSwapchainKHR swapchain = window.swapchain;
+    const VkExtent2D extent = window.swapchainExtent;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.pixelSize = c.pixelSize;
+        window.minimised = c.minimised;
+        window.rebuildDelay = c.rebuildDelay;
+        Graphics::QueueWindowEvent({orv::WindowEvent::Rebuild, 0});
+        VkRender::PrepareFrame(Orv::cameras, 2.5f);
+        ASSERT_EQ(window.swapchain, swapchain) << "the swapchain was not rebuilt";
+
+        const std::vector<uint8_t> bytes = ReadPooled(Graphics::globalsBuffer);
+        Graphics::GlobalsBlock globals;
+        ASSERT_EQ(bytes.size(), sizeof(globals));
+        std::memcpy(&globals, bytes.data(), sizeof(globals));
+        EXPECT_EQ(globals.shaderTime, 2.5f);
+        EXPECT_EQ(globals.width, float(extent.width));
+        EXPECT_EQ(globals.height, float(extent.height));
+
+        Graphics::windowEvents.clear();
+        window.pixelSize = opened;
+        window.minimised = false;
+        window.rebuildDelay = 0.0f;
+    }
+}
+
 // A driver that acquires an index past the window's images, forged: the acquire signals its
 // semaphore (an empty submission does it here, so no image is held) and names no image. The
 // frame draws and presents nothing, the index goes back to 0 and the signal is spent (validation

@@ -9,6 +9,7 @@
 
 #include "core/CrashLog.h"
 #include "core/Config.h"
+#include "gpu/DescriptorPool.h"
 #include "gpu/FrameCommands.h"
 #include "gpu/RenderPass.h"
 #include "gpu/Swapchain.h"
@@ -63,6 +64,28 @@ TEST_F(WindowGpuTest, MainWindowPresentsSixtyClearedFrames) {
     std::vector<Bgra> pixels;
     ASSERT_TRUE(DrawFrame(clear, &pixels));
     ExpectClearedTo(pixels, window, clear);
+}
+
+// The first window's bring-up makes the first descriptor pool, so sets come from it without a
+// pool made mid-allocation; a later window makes none.
+TEST_F(WindowGpuTest, OnlyTheFirstWindowMakesADescriptorPoolAndSetsComeFromIt) {
+    OpenMainWindow(64, 64);
+    ASSERT_EQ(vk::descriptorPools.size(), 1u);
+    EXPECT_NE(vk::descriptorPools[0].pool, VK_NULL_HANDLE);
+    EXPECT_EQ(vk::descriptorPools[0].liveSets, 0);
+    ASSERT_EQ(Graphics::CreateWindow("second", 64, 64, false), 1);
+    EXPECT_EQ(vk::descriptorPools.size(), 1u);
+
+    const VkDescriptorSetLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    ASSERT_EQ(vkCreateDescriptorSetLayout(vk::device, &layoutInfo, nullptr, &layout), VK_SUCCESS);
+    orv::DescriptorSetHandle set;
+    vk::AllocateDescriptorSet(set, layout);
+    EXPECT_FALSE(set == VK_NULL_HANDLE);
+    EXPECT_EQ(set.record->poolIndex, 0);
+    EXPECT_EQ(vk::descriptorPools.size(), 1u);
+    vk::FreeDescriptorSet(set);
+    vkDestroyDescriptorSetLayout(vk::device, layout, nullptr);
 }
 
 TEST_F(WindowGpuTest, ResizeRebuildsSwapchainDepthAndFramebuffersAtTheNewExtent) {
