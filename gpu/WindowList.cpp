@@ -27,8 +27,21 @@ std::vector<VkFence> inFlightFences;
 orv::WindowScaleMode windowScaleMode = orv::WindowScaleMode_0;
 VkCommandBuffer* pCommandBuffers = nullptr;
 WindowCallbackHooks windowCallbackHooks;
+void (*detachWindowCamera)(orv::Camera& camera) = nullptr;
 
 namespace {
+
+/// Leaves no camera pointing at a window about to be freed. Each detachment erases the camera
+/// from the list being walked, so the walk takes the last camera until none is left; a camera
+/// the hook did not erase (its target was another window) is dropped so the walk still ends.
+void DetachCameras(orv::Window& window) {
+    while (detachWindowCamera != nullptr && !window.cameras.empty()) {
+        const size_t before = window.cameras.size();
+        detachWindowCamera(*window.cameras.back());
+        if (window.cameras.size() == before) window.cameras.pop_back();
+    }
+    window.cameras.clear();
+}
 
 /// Borderless, always on top, covering the monitor at its video-mode size (plus `extraHeight`
 /// pixels, which keeps some integrated-GPU drivers from switching to exclusive fullscreen).
@@ -168,6 +181,7 @@ void DestroyWindow(orv::Window* window) {
 
     windows.erase(position);
     if (mainWindow == window) mainWindow = nullptr;
+    DetachCameras(*window);
     delete window;
     --windowCount;
     vk::RebuildFenceArray();

@@ -44,6 +44,12 @@ struct WindowCallbackHooks {
 };
 extern WindowCallbackHooks windowCallbackHooks;
 
+/// Detaches a camera from the window it renders into, which removes it from that window's
+/// `cameras` list. Cameras belong to the scene layer, which installs this (scene/Camera.cpp, at
+/// static initialisation); while it is null DestroyWindow just forgets the list. Kept apart from
+/// windowCallbackHooks, which the runtime assigns whole.
+extern void (*detachWindowCamera)(orv::Camera& camera);
+
 /// First step of graphics start-up: binds pCommandBuffers and sets the scale mode to 3.
 void SetDefaults();
 
@@ -56,7 +62,8 @@ int CreateWindow(const std::string& title, int width, int height, bool fullscree
 /// restores `windowedSize` centred on `monitor`, decorated and not on top.
 void ApplyFullscreenState(orv::Window& window, GLFWmonitor* monitor);
 
-/// Closes a window and destroys its device objects, after the device went idle.
+/// Closes a window and destroys its device objects, after the device went idle; every camera
+/// still rendering into it is left without a target first (detachWindowCamera).
 void DestroyWindow(orv::Window* window);
 
 }  // namespace Graphics

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "gpu/RenderPass.h"
 #include "gpu/Window.h"
+#include "gpu/WindowList.h"
 #include "gpu/WindowLookup.h"
 #include "scene/Canvas.h"
 #include "scene/Object3D.h"
@@ -23,10 +24,12 @@ namespace orv {
 
 namespace {
 
-// Seams of the scene layer that the cameras serve.
+// Seams of the scene and gpu layers that the cameras serve.
 const bool hooksInstalled = [] {
     Transform::cameraTransformOf = [](Camera* camera) -> Transform* { return camera->transformPointer; };
     Scene::hooks.updateCamera = [](Camera& camera) { camera.Update(); };
+    // A destroyed window's cameras leave its list while it still exists and keep no target.
+    Graphics::detachWindowCamera = [](Camera& camera) { camera.DetachRenderTarget(false); };
     return true;
 }();
 

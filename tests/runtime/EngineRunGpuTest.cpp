@@ -34,6 +34,7 @@
 #include "physics/Physics.h"
 #include "render/Mesh.h"
 #include "render/Texture.h"
+#include "render/VkRender.h"
 #include "runtime/AppCallbacks.h"
 #include "runtime/EngineMain.h"
 #include "runtime/EngineSteps.h"
@@ -56,6 +57,7 @@ using EngineMain::Step;
 std::string scenario;     // what the child does, e.g. "frames", "fail:TaskInit"
 int frames = 0;           // frames seen by the frame-update callback
 orv::Window* second = nullptr;
+orv::sptr<orv::Camera*> secondCamera;  // renders into `second` until that window is closed
 
 // Lines of the test application go to standard error, so the engine's own output on standard
 // output ends with its farewell.
@@ -124,9 +126,13 @@ void BeforeFirstFrame() {
                              orv::Debug::debugCamera->renderOrder == FLT_MAX;
     Report("debug scene " + std::to_string(debugScene != Orv::scenes.end()) + " overlay camera last " +
            std::to_string(overlayLast) + " default font " + std::to_string(!orv::FontRenderer::defaultFont.IsNull()));
-    if (Is("close-second")) {
+    if (Is("close-second") || Is("close-second-camera")) {
         const int index = Graphics::CreateWindow("second", 200, 150, false);
         second = Graphics::windows[index];
+    }
+    if (Is("close-second-camera")) {
+        secondCamera = orv::Camera::Create(200, 150, 0);
+        secondCamera->SetRenderTargetWindow(static_cast<int32_t>(second->id));
     }
 }
 
@@ -142,7 +148,16 @@ void FrameUpdate() {
         Orv::WindowCloseCallback(Orv::mainGlfwWindow);  // as GLFW would during the next poll
         Report("close callback returned");
     }
-    if (Is("close-second") && frames == 2) Orv::WindowCloseCallback(second->handle);
+    if ((Is("close-second") || Is("close-second-camera")) && frames == 2) Orv::WindowCloseCallback(second->handle);
+    if (Is("close-second-camera") && frames == 3)
+        Report("second camera: kind " + std::to_string(secondCamera->targetKind) + " target " +
+               std::to_string(secondCamera->target != nullptr));
+    // The frame after the close drew with the camera still alive; only then is it deleted.
+    if (Is("close-second-camera") && frames == 4) {
+        Report("frame 3 presented " + std::to_string(VkRender::PresentationCount()));
+        secondCamera.Destroy();
+        Report("second camera deleted");
+    }
     if (Is("console-quit") && frames == 2) {
         Config::Set("setInFrame", "1");
         EngineMain::ConsoleQuit();
@@ -350,6 +365,15 @@ TEST_F(EngineRun, ClosingASecondWindowDestroysItAfterThePollAndKeepsRunning) {
     ExpectCleanEnd(result);
     EXPECT_TRUE(Contains(result.err, "frame 2 windows 2\nframe 3 windows 1\n")) << result.err;
     EXPECT_TRUE(Contains(result.err, "frame 5 windows 1\n"));
+}
+
+TEST_F(EngineRun, ClosingASecondWindowLeavesItsCameraWithoutATargetAndTheMainWindowDrawing) {
+    const auto result = Run("close-second-camera");
+    ExpectCleanEnd(result);
+    EXPECT_TRUE(Contains(result.err, "frame 3 windows 1\nsecond camera: kind 2 target 0\n")) << result.err;
+    // The frame after the close presented the main window alone (its engine cameras drew it).
+    EXPECT_TRUE(Contains(result.err, "frame 3 presented 1\nsecond camera deleted\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "frame 5 windows 1\n")) << result.err;
 }
 
 TEST_F(EngineRun, ConsoleQuitEndsThroughTheNormalEndAndSavesEverySetting) {

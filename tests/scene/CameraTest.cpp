@@ -1,5 +1,6 @@
 // Cameras: the view and projection rules against GLM, the orthographic depth range, screen
-// points, sizes and render scale, target following, clear colours and destruction.
+// points, sizes and render scale, target following, a destroyed window's cameras, clear colours
+// and destruction.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +136,33 @@ TEST_F(CameraTest, UnknownWindowLeavesNoTargetAndTargetGettersAreFatal) {
     EXPECT_EQ(camera->GetRenderWindow(), &window);
     EXPECT_THROW(camera->GetRenderTexture(), std::runtime_error);
     EXPECT_THROW(camera->Render(), std::runtime_error);
+}
+
+TEST_F(CameraTest, DestroyingAWindowLeavesEachOfItsCamerasWithoutATarget) {
+    // A second window record without a system window or a device: its destruction frees only the record.
+    auto* other = new orv::Window();
+    other->id = 3;
+    Graphics::windows.push_back(other);
+    ++Graphics::windowCount;
+    auto onMain = Camera::Create(100, 100, 0);
+    onMain->SetRenderTargetWindow(0);
+    std::vector<orv::sptr<Camera*>> onOther;
+    for (int i = 0; i < 3; ++i) {
+        onOther.push_back(Camera::Create(100, 100, 0));
+        onOther.back()->SetRenderTargetWindow(3);
+    }
+    ASSERT_EQ(other->cameras.size(), 3u);
+    Graphics::DestroyWindow(other);
+    EXPECT_TRUE(Graphics::windows.empty());
+    for (size_t i = 0; i < onOther.size(); ++i) {
+        EXPECT_EQ(onOther[i]->targetKind, Camera::Target_None) << "camera " << i;
+        EXPECT_EQ(onOther[i]->target, nullptr) << "camera " << i;
+    }
+    EXPECT_EQ(onMain->target, &window) << "a camera of another window keeps its target";
+    EXPECT_EQ(window.cameras, std::vector<Camera*>{onMain.Get()});
+    // Deleting them afterwards touches no window list (the freed one least of all).
+    for (orv::sptr<Camera*>& camera : onOther) camera.Destroy();
+    EXPECT_EQ(window.cameras, std::vector<Camera*>{onMain.Get()});
 }
 
 TEST_F(CameraTest, ClearColourGoesLinearIntoBothBlocks) {
