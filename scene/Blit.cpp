@@ -16,8 +16,18 @@ void BlitState::GrowBlitSize(uint32_t newWidth, uint32_t newHeight) {
 
 // ---- BlitPass ----------------------------------------------------------------------------------
 
+namespace {
+
+sptr<Material*> DefaultMaterial() {
+    return BlitHooks::defaultMaterial != nullptr ? BlitHooks::defaultMaterial() : sptr<Material*>();
+}
+
+}  // namespace
+
 BlitPass::BlitPass(sptr<Material*> passMaterial, Camera* passCamera)
     : material(std::move(passMaterial)), camera(passCamera) {}
+
+BlitPass::BlitPass(Camera* passCamera) : BlitPass(DefaultMaterial(), passCamera) {}
 
 BlitPass::BlitPass(BlitPass&& other) noexcept
     : material(std::move(other.material)), sets(std::move(other.sets)), camera(other.camera), enabled(other.enabled) {
@@ -48,7 +58,7 @@ void BlitPass::FreeSets() {
 // ---- BlitChain ---------------------------------------------------------------------------------
 
 void BlitChain::Add(sptr<Material*> material) {
-    if (!material && BlitHooks::defaultMaterial != nullptr) material = BlitHooks::defaultMaterial();
+    if (!material) material = DefaultMaterial();
     passes.emplace_back(std::move(material), owner);
     if (BlitHooks::passAdded != nullptr) BlitHooks::passAdded(*this, passes.back());
     BlitState::MarkSomeDirty();

@@ -57,6 +57,8 @@ struct BlitState {
 class BlitPass {
 public:
     BlitPass(sptr<Material*> passMaterial, Camera* passCamera);
+    /// A plain copy pass: a new material on "blit_empty" (empty without the blitting module).
+    explicit BlitPass(Camera* passCamera);
     BlitPass(BlitPass&& other) noexcept;
     BlitPass& operator=(BlitPass&& other) noexcept;
     BlitPass(const BlitPass&) = delete;

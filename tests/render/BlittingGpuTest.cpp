@@ -164,6 +164,15 @@ TEST_F(BlittingGpuTest, ChainsOfInvertPassesSkipDisabledPassesAndEndInTheWindow)
     }
 }
 
+// A pass made for a camera alone is a plain copy.
+TEST_F(BlittingGpuTest, APassMadeWithOnlyACameraCopiesOnBlitEmpty) {
+    camera = MakeWindowCamera(kBackground);
+    const orv::BlitPass pass(camera.Get());
+    ASSERT_FALSE(pass.material.IsNull());
+    EXPECT_EQ(pass.material->pipeline, Graphics::GetPipeline("blit_empty"));
+    EXPECT_EQ(pass.camera, camera.Get());
+}
+
 // A copy pass changes nothing, pixel for pixel: no flip, no offset, no scale.
 TEST_F(BlittingGpuTest, ACopyPassReproducesThePictureDrawnWithoutBlits) {
     MakeSpriteScene();
