@@ -1,6 +1,7 @@
 #include "scene/Blit.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gpu/DeferredDestruction.h"
 
@@ -50,6 +51,14 @@ BlitPass& BlitPass::operator=(BlitPass&& other) noexcept {
 }
 
 BlitPass::~BlitPass() { FreeSets(); }
+
+void BlitPass::SetMaterial(sptr<Material*> newMaterial) {
+    if (!newMaterial) newMaterial = DefaultMaterial();
+    // The previous material lives until the hook has compared its layout with the new one's.
+    const sptr<Material*> previous = std::exchange(material, std::move(newMaterial));
+    if (BlitHooks::materialSet != nullptr) BlitHooks::materialSet(*this, previous);
+    BlitState::MarkSomeDirty();
+}
 
 void BlitPass::FreeSets() {
     for (DescriptorSetHandle& set : sets) vk::FreeDescriptorSet(set);
