@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "core/Log.h"
 #include "gpu/DeferredDestruction.h"
 #include "gpu/DescriptorPool.h"
 #include "gpu/Pipeline.h"
+#include "gpu/PipelineLayoutPlan.h"
 #include "gpu/PipelineRegistry.h"
 #include "gpu/RenderPass.h"
 #include "gpu/VulkanDevice.h"
@@ -88,6 +90,50 @@ void OnPassAdded(orv::BlitChain&, orv::BlitPass& pass) {
     Blitting::WriteDescriptors(pass);
 }
 
+// The bindings `pipeline`'s ORV_BLIT set layout was made from. The pipeline keeps only the
+// layout handle, so they are planned again from its stages, as its build planned them.
+std::vector<VkDescriptorSetLayoutBinding> BlitSetBindings(orv::Pipeline& pipeline) {
+    const orv::PipelineLayoutPlan plan =
+        orv::PlanPipelineLayout(pipeline.vertexModule ? &pipeline.vertexModule->reflection : nullptr,
+                                pipeline.fragmentModule ? &pipeline.fragmentModule->reflection : nullptr);
+    const size_t index = pipeline.GetBlitBinding().setIndex;
+    return index < plan.sets.size() ? plan.sets[index].bindings : std::vector<VkDescriptorSetLayoutBinding>{};
+}
+
+// Whether sets allocated for `previous`'s ORV_BLIT set can be bound with `next`'s: Vulkan takes
+// a set of any identically defined layout (same bindings, types, counts and stages). Both
+// pipelines live until shutdown, so the older layout outlives the sets.
+bool SameBlitSetLayout(const orv::Material* previous, const orv::Material& next) {
+    if (previous == nullptr || previous->pipeline == nullptr || next.pipeline == nullptr) return false;
+    if (previous->pipeline == next.pipeline) return true;
+    const std::vector<VkDescriptorSetLayoutBinding> a = BlitSetBindings(*previous->pipeline);
+    const std::vector<VkDescriptorSetLayoutBinding> b = BlitSetBindings(*next.pipeline);
+    const auto same = [](const VkDescriptorSetLayoutBinding& x, const VkDescriptorSetLayoutBinding& y) {
+        return x.binding == y.binding && x.descriptorType == y.descriptorType &&
+               x.descriptorCount == y.descriptorCount && x.stageFlags == y.stageFlags &&
+               x.pImmutableSamplers == y.pImmutableSamplers;
+    };
+    return !a.empty() && std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+// A pass given another material. The checks come first: an unsuitable material loses the pass
+// its sets, so the recording skips it instead of binding sets made for another layout. A
+// suitable one keeps the sets when they fit its ORV_BLIT set layout (a depth binding, for one,
+// makes another layout) and gets new ones otherwise; then, as for a new pass, the blocks are
+// uploaded before the descriptors point at them.
+void OnMaterialSet(orv::BlitPass& pass, const orv::sptr<orv::Material*>& previous) {
+    if (!Blitting::IsSuitable(pass)) {
+        pass.FreeSets();
+        return;
+    }
+    if (!pass.HasSets() || !SameBlitSetLayout(previous.Get(), *pass.material)) {
+        pass.FreeSets();
+        AllocateDescriptors(pass);
+    }
+    if (pass.camera != nullptr) Blitting::UpdateUniforms(pass.camera->blitCommand);
+    Blitting::WriteDescriptors(pass);
+}
+
 }  // namespace
 
 // ---- BlitTarget --------------------------------------------------------------------------------
@@ -120,6 +166,7 @@ void Blitting::Init(int count, int, int) {
     if (count > 1) LogError("Blitting::Init(): 2+ instances not supported yet.");
     vk::CreateRenderPass(renderPass, VK_ATTACHMENT_LOAD_OP_CLEAR, VK_ATTACHMENT_LOAD_OP_CLEAR, false, true, true);
     orv::BlitHooks::passAdded = &OnPassAdded;
+    orv::BlitHooks::materialSet = &OnMaterialSet;
     orv::BlitHooks::defaultMaterial = &NewBlitEmptyMaterial;
     scene = new orv::Scene("blitting scene");
     orv::Scene* previous = Orv::GetActiveScene();
@@ -160,6 +207,7 @@ void Blitting::Shutdown() {
     if (renderPass != VK_NULL_HANDLE) vkDestroyRenderPass(vk::device, renderPass, nullptr);
     renderPass = VK_NULL_HANDLE;
     orv::BlitHooks::passAdded = nullptr;
+    orv::BlitHooks::materialSet = nullptr;
     orv::BlitHooks::defaultMaterial = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "scene/Blit.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gpu/DeferredDestruction.h"
 
@@ -16,8 +17,18 @@ void BlitState::GrowBlitSize(uint32_t newWidth, uint32_t newHeight) {
 
 // ---- BlitPass ----------------------------------------------------------------------------------
 
+namespace {
+
+sptr<Material*> DefaultMaterial() {
+    return BlitHooks::defaultMaterial != nullptr ? BlitHooks::defaultMaterial() : sptr<Material*>();
+}
+
+}  // namespace
+
 BlitPass::BlitPass(sptr<Material*> passMaterial, Camera* passCamera)
     : material(std::move(passMaterial)), camera(passCamera) {}
+
+BlitPass::BlitPass(Camera* passCamera) : BlitPass(DefaultMaterial(), passCamera) {}
 
 BlitPass::BlitPass(BlitPass&& other) noexcept
     : material(std::move(other.material)), sets(std::move(other.sets)), camera(other.camera), enabled(other.enabled) {
@@ -41,6 +52,14 @@ BlitPass& BlitPass::operator=(BlitPass&& other) noexcept {
 
 BlitPass::~BlitPass() { FreeSets(); }
 
+void BlitPass::SetMaterial(sptr<Material*> newMaterial) {
+    if (!newMaterial) newMaterial = DefaultMaterial();
+    // The previous material lives until the hook has compared its layout with the new one's.
+    const sptr<Material*> previous = std::exchange(material, std::move(newMaterial));
+    if (BlitHooks::materialSet != nullptr) BlitHooks::materialSet(*this, previous);
+    BlitState::MarkSomeDirty();
+}
+
 void BlitPass::FreeSets() {
     for (DescriptorSetHandle& set : sets) vk::FreeDescriptorSet(set);
 }
@@ -48,7 +67,7 @@ void BlitPass::FreeSets() {
 // ---- BlitChain ---------------------------------------------------------------------------------
 
 void BlitChain::Add(sptr<Material*> material) {
-    if (!material && BlitHooks::defaultMaterial != nullptr) material = BlitHooks::defaultMaterial();
+    if (!material) material = DefaultMaterial();
     passes.emplace_back(std::move(material), owner);
     if (BlitHooks::passAdded != nullptr) BlitHooks::passAdded(*this, passes.back());
     BlitState::MarkSomeDirty();

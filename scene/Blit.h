@@ -28,6 +28,9 @@ class Material;
 struct BlitHooks {
     /// A new pass was appended to `chain` (material checks, uniforms, descriptor sets).
     static inline void (*passAdded)(BlitChain& chain, BlitPass& pass) = nullptr;
+    /// `pass` was given another material; `previous` is the one its descriptor sets were made
+    /// for (material checks, sets kept or made again, uniforms, descriptors).
+    static inline void (*materialSet)(BlitPass& pass, const sptr<Material*>& previous) = nullptr;
     /// A material for a pass given none: a new one on the pipeline "blit_empty".
     static inline sptr<Material*> (*defaultMaterial)() = nullptr;
 };
@@ -57,6 +60,8 @@ struct BlitState {
 class BlitPass {
 public:
     BlitPass(sptr<Material*> passMaterial, Camera* passCamera);
+    /// A plain copy pass: a new material on "blit_empty" (empty without the blitting module).
+    explicit BlitPass(Camera* passCamera);
     BlitPass(BlitPass&& other) noexcept;
     BlitPass& operator=(BlitPass&& other) noexcept;
     BlitPass(const BlitPass&) = delete;
@@ -68,14 +73,16 @@ public:
     VkDescriptorSet SetFor(bool later, uint8_t toggle) const { return sets[2 * (later ? 1 : 0) + (1 - toggle)].Get(); }
     /// Whether the material passed the checks (it has its four sets).
     bool HasSets() const { return !sets[0].IsEmpty(); }
+    /// Replaces the material (empty: a new one on "blit_empty") and prepares the pass for it;
+    /// an unsuitable material is logged and leaves the pass without sets, so it is not drawn.
+    void SetMaterial(sptr<Material*> newMaterial);
+    /// Frees the descriptor sets it has; the handles become empty.
+    void FreeSets();
 
     sptr<Material*> material;
     std::array<DescriptorSetHandle, 4> sets;
     Camera* camera = nullptr;
     bool enabled = true;
-
-private:
-    void FreeSets();
 };
 
 /// A camera's post-process passes, recorded in order; disabled ones are skipped.

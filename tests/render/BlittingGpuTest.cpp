@@ -164,6 +164,80 @@ TEST_F(BlittingGpuTest, ChainsOfInvertPassesSkipDisabledPassesAndEndInTheWindow)
     }
 }
 
+// A pass given another material draws with it from the next frame on. Its sets stay when they
+// fit the new material's ORV_BLIT set (copy and invert declare the same one) and are made again
+// when not (the depth view adds ORV_BLIT_DEPTH); an unsuitable material is logged and its pass,
+// left without sets, is skipped. Each row starts from a fresh chain of one pass.
+TEST_F(BlittingGpuTest, SetMaterialSwitchesAPassToTheNewMaterialsPicture) {
+    enum class Picture { Plain, Inverted, Depth };
+    enum class Sets { Kept, Remade, None };
+    struct Case {
+        const char* name;
+        const char* from;  // pipeline of the pass's first material
+        Picture before;
+        const char* to;    // pipeline of the new material; null: an empty handle
+        Picture after;
+        Sets sets;
+        uint64_t drawCalls;  // the sprite, then the pass's quad when it is drawn
+    } cases[] = {
+        {"blit-set-copy-to-invert", "blit_empty", Picture::Plain, "tests/blit_invert", Picture::Inverted,
+         Sets::Kept, 2},
+        {"blit-set-invert-to-empty", "tests/blit_invert", Picture::Inverted, nullptr, Picture::Plain, Sets::Kept,
+         2},
+        {"blit-set-copy-to-depth-view", "blit_empty", Picture::Plain, "tests/blit_depth_view", Picture::Depth,
+         Sets::Remade, 2},
+        {"blit-set-copy-to-unsuitable", "blit_empty", Picture::Plain, "unlit color", Picture::Plain, Sets::None, 1},
+    };
+    const auto expectPicture = [&](const std::vector<uint8_t>& frame, Picture picture) {
+        switch (picture) {
+            case Picture::Plain: return ExpectCentreAndCorners(frame, Bytes(kTint), Bytes(kBackground));
+            case Picture::Inverted:
+                return ExpectCentreAndCorners(frame, Bytes(Inverted(kTint)), Bytes(Inverted(kBackground)));
+            case Picture::Depth:  // the 2D draws leave the cleared depth 1 everywhere
+                return ExpectCentreAndCorners(frame, {255, 255, 255}, {255, 255, 255});
+        }
+    };
+    MakeSpriteScene();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera->blitChain.Clear();
+        camera->blitChain.Add(MaterialOn(c.from));
+        expectPicture(DrawEngineFrame(std::string(c.name) + "-before"), c.before);
+        orv::BlitPass& pass = camera->blitChain.At(0);
+        const VkDescriptorSet setBefore = pass.sets[0].Get();
+        ASSERT_NE(setBefore, VkDescriptorSet(VK_NULL_HANDLE));
+
+        pass.SetMaterial(c.to != nullptr ? MaterialOn(c.to) : sptr<orv::Material*>());
+        EXPECT_EQ(pass.material->pipeline, Graphics::GetPipeline(c.to != nullptr ? c.to : "blit_empty"));
+        switch (c.sets) {
+            case Sets::Kept: EXPECT_EQ(pass.sets[0].Get(), setBefore); break;
+            case Sets::Remade:
+                EXPECT_TRUE(pass.HasSets());
+                EXPECT_NE(pass.sets[0].Get(), setBefore);
+                break;
+            case Sets::None:
+                EXPECT_FALSE(pass.HasSets());
+                EXPECT_EQ(scenetest::Errors().back(), "Camera Blit Material '" + std::string(c.to) +
+                                                          "' is not a suitable blit material.  It lacks the "
+                                                          "ORV_BLIT buffer.");
+                break;
+        }
+        const std::vector<uint8_t> frame = DrawEngineFrame(c.name);
+        ASSERT_FALSE(frame.empty());
+        EXPECT_EQ(VkRender::GetRenderStats().drawCalls, c.drawCalls);
+        expectPicture(frame, c.after);
+    }
+}
+
+// A pass made for a camera alone is a plain copy.
+TEST_F(BlittingGpuTest, APassMadeWithOnlyACameraCopiesOnBlitEmpty) {
+    camera = MakeWindowCamera(kBackground);
+    const orv::BlitPass pass(camera.Get());
+    ASSERT_FALSE(pass.material.IsNull());
+    EXPECT_EQ(pass.material->pipeline, Graphics::GetPipeline("blit_empty"));
+    EXPECT_EQ(pass.camera, camera.Get());
+}
+
 // A copy pass changes nothing, pixel for pixel: no flip, no offset, no scale.
 TEST_F(BlittingGpuTest, ACopyPassReproducesThePictureDrawnWithoutBlits) {
     MakeSpriteScene();
