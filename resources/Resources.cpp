@@ -47,12 +47,13 @@ bool overrideEnabled = false;
 
 constexpr size_t kOverrideFolderLength = 12;  // strlen("./resources/")
 
-/// The normalised path, or nothing after an error naming the refused path.
+/// The normalised path, or nothing after an error naming the refused path: one whose ".."
+/// climbs above the resource root. A leading separator only names the root, so "/a.txt" is
+/// "a.txt" and never a path on the disk.
 std::optional<std::string> Resolve(const fs::path& path) {
     std::optional<std::string> resolved = Resources::NormalizePath(path);
     if (!resolved)
-        LogError("Refused resource path '" + path.string() +
-                 "': absolute paths and '..' above the resource root are not allowed.");
+        LogError("Refused resource path '" + path.string() + "': '..' may not climb above the resource root.");
     return resolved;
 }
 
@@ -259,10 +260,10 @@ std::string Resources::ToSlashPath(const fs::path& path) {
 }
 
 std::optional<std::string> Resources::NormalizePath(const fs::path& path) {
-    const std::string text = ToSlashPath(path);
-    if (!text.empty() && text.front() == '/') return std::nullopt;
+    // Empty components go, a leading one included: "/", "\\" and "" all name the root, and the
+    // result never starts with '/', so joining it onto the override folder stays inside it.
     std::vector<std::string> kept;
-    for (std::string& component : SplitPath(text)) {
+    for (std::string& component : SplitPath(path)) {
         if (component.empty() || component == ".") continue;
         if (component != "..") {
             kept.push_back(std::move(component));

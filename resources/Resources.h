@@ -23,9 +23,10 @@ struct AsyncLoadHandle;
 /// start-up or, with the override on, from a loose file under "./resources/", which wins.
 ///
 /// Every path given here is normalised first ('\\' is '/', empty and "." components dropped,
-/// ".." steps up); an absolute path or one whose ".." leaves the root is refused with a logged
-/// error, so no caller can reach a file outside the resource folder. The state is fixed at Init:
-/// the functions may run on any thread afterwards.
+/// ".." steps up). A leading separator names the root ("/a.txt" is "a.txt", "/" the root
+/// itself); a path whose ".." leaves the root is refused with a logged error, so no caller can
+/// reach a file outside the resource folder. The state is fixed at Init: the functions may run
+/// on any thread afterwards.
 class Resources {
 public:
     /// Result of GetFileInfo.
@@ -89,8 +90,8 @@ public:
     static std::vector<std::string> SplitPath(const std::filesystem::path& path);
     /// The path with every '\\' turned into '/'.
     static std::string ToSlashPath(const std::filesystem::path& path);
-    /// The normalised form of a resource path ("a/b.txt"; "" is the root), or nothing for an
-    /// absolute path or one whose ".." leaves the root.
+    /// The normalised form of a resource path ("a/b.txt"; "" is the root, as are "/" and "\\"),
+    /// or nothing for a path whose ".." leaves the root. It never starts with '/'.
     static std::optional<std::string> NormalizePath(const std::filesystem::path& path);
 
     /// Text of a file on the disk (not a resource path), CR before LF dropped; empty on failure.

@@ -145,6 +145,7 @@ TEST_F(BuiltinCommandsGpuTest, EveryCommandRunsWithItsEffectOrMessage) {
         "please pick one of the following: front, back, front_back, none, normal (normal disables any override)";
     orv::Object2D* firstPreview = nullptr;
     orv::Texture* firstPreviewTexture = nullptr;
+    std::string rootListing;  // what "ls-resources" printed
     const auto previewTexture = [] {
         orv::sptr<orv::Object2D*> preview = Console::TexturePreview();
         return preview->renderers2D.front()->GetMaterial()->GetTexture("mainTex").Get();
@@ -187,12 +188,15 @@ TEST_F(BuiltinCommandsGpuTest, EveryCommandRunsWithItsEffectOrMessage) {
              EXPECT_TRUE(Has(p[0], "\na = b c"));
          }},
         {"", "ls-resources", std::nullopt,
-         [](const Strings& p) {
+         [&](const Strings& p) {
              ASSERT_EQ(p.size(), 1u);
              const std::string folderLine =
                  std::string("\n").append(orv::StringUtil::ColorTag(224, 143, 62, 255)).append("] .engine");
              EXPECT_TRUE(Has(p[0], folderLine)) << p[0];
+             rootListing = p[0];
          }},
+        // A lone separator names the root too: the same listing, and no error.
+        {"", "ls-resources /", std::nullopt, [&](const Strings& p) { EXPECT_EQ(p, Strings{rootListing}); }},
         {"", "ls-resources .engine/cursors", std::nullopt,
          [](const Strings& p) {
              ASSERT_EQ(p.size(), 1u);

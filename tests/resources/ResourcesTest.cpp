@@ -102,7 +102,8 @@ TEST_F(ResourcesTest, ShadersFolderIsReadOnlyThroughTheUncheckedLoader) {
     };
     // Normalisation comes first, so no spelling of the path slips past the guard.
     for (const Case& c : {Case{"Shaders/x.shader", true}, Case{"./Shaders/x.shader", true},
-                          Case{"a/../Shaders//x.shader", true}, Case{"Shaders/missing", false}}) {
+                          Case{"a/../Shaders//x.shader", true}, Case{"/Shaders/x.shader", true},
+                          Case{"\\Shaders\\x.shader", true}, Case{"Shaders/missing", false}}) {
         testing::internal::CaptureStderr();
         EXPECT_TRUE(Resources::LoadBytes(c.path).empty()) << c.path;
         const std::string popup = testing::internal::GetCapturedStderr();
@@ -156,8 +157,15 @@ TEST_F(ResourcesTest, PathsAreNormalisedAndEscapesRefused) {
         {"a/../..", std::nullopt},
         {"../resources.grov", std::nullopt},
         {"a/../../x", std::nullopt},
-        {"/etc/passwd", std::nullopt},
-        {"\\etc\\passwd", std::nullopt},
+        // A leading separator names the root; only '..' can climb out of it.
+        {"/", ""},
+        {"\\", ""},
+        {"/a/b/", "a/b"},
+        {"/a.txt", "a.txt"},
+        {"/Shaders/x", "Shaders/x"},
+        {"/etc/passwd", "etc/passwd"},
+        {"\\etc\\passwd", "etc/passwd"},
+        {"/../x", std::nullopt},
         {"..\\x", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(Resources::NormalizePath(c.path), c.normalised) << c.path;
@@ -172,9 +180,58 @@ TEST_F(ResourcesTest, OverrideCannotReachOutsideTheResourceFolder) {
         EXPECT_NE(LoggedErrors().back().find("Refused resource path"), std::string::npos) << path;
     }
     EXPECT_EQ(Resources::LoadText((temp_.path / "secret.txt").string()), "");
+    EXPECT_EQ(LoggedErrors().back(), "Could not open file: '" + (temp_.path / "secret.txt").string() + "'.");
     EXPECT_TRUE(Resources::List("..", true).empty());
     EXPECT_FALSE(Resources::Exists("../secret.txt"));
     EXPECT_EQ(Resources::LoadText("sub/../inside.txt"), "inside");
+}
+
+TEST_F(ResourcesTest, LeadingSeparatorsNameTheRootInThePackAndTheOverrideFolder) {
+    PutFile("packed/a.txt", "pack a");
+    PutFile("packed/a/b/c.txt", "pack c");
+    PutFile("resources/disk.txt", "disk");
+    PutFile("resources/a/b/d.txt", "disk d");
+    Start(true);
+    struct Case {
+        const char* path;
+        std::string text;   // the loaded text; empty when nothing loads
+        std::string error;  // the error logged when nothing loads
+    };
+    const Case cases[] = {
+        {"/a.txt", "pack a", ""},
+        {"\\a.txt", "pack a", ""},
+        {"//a/b/c.txt", "pack c", ""},
+        {"/disk.txt", "disk", ""},
+        {"/a/b/d.txt", "disk d", ""},
+        // Read as "etc/passwd" under the root, never as the file on the disk.
+        {"/etc/passwd", "", "Could not open file: '/etc/passwd'."},
+        {"/../x", "", "Refused resource path '/../x': '..' may not climb above the resource root."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Resources::LoadText(c.path), c.text) << c.path;
+        if (c.text.empty()) {
+            EXPECT_EQ(LoggedErrors().back(), c.error) << c.path;
+        }
+    }
+    EXPECT_TRUE(WasPrinted("RESOURCE OVERRIDE: ./resources/disk.txt"));
+    EXPECT_TRUE(WasPrinted("RESOURCE OVERRIDE: ./resources/a/b/d.txt"));
+
+    using E = Resources::ListEntry;
+    const std::vector<E> root = {
+        {"a/", false, Resources::GetFileInfo("a").offset, 0},
+        {"a.txt", true, Resources::GetFileInfo("a.txt").offset, 6},
+        {"a", false, 0, 0},
+        {"disk.txt", true, 0, 4},
+    };
+    for (const char* path : {"", "/", "\\"}) EXPECT_EQ(Resources::List(path, false), root) << path;
+    const std::vector<E> folder = {
+        {"a/b/c.txt", true, Resources::GetFileInfo("a/b/c.txt").offset, 6},
+        {"a/b/d.txt", true, 0, 6},
+    };
+    for (const char* path : {"a/b", "/a/b/", "\\a\\b\\"}) EXPECT_EQ(Resources::List(path, false), folder) << path;
+    EXPECT_TRUE(Resources::GetFileInfo("/a/b/").isDirectory);
+    EXPECT_EQ(Resources::GetFileInfo("/a/b/").offset, Resources::GetFileInfo("a/b").offset);
+    EXPECT_TRUE(Resources::Exists("/"));
 }
 
 TEST_F(ResourcesTest, FileInfoAndExistsConsultThePackOnly) {
