@@ -81,7 +81,8 @@ bool Resources::ResolveAsync(const fs::path& path, std::string& displayPath, uin
                              std::string& file) {
     std::ifstream stream;
     if (!OpenFile(path, stream, size, offset, file)) return false;
-    displayPath = ToSlashPath(fs::path(Orv::resourcePackName) / path);
+    // The normalised path: joined raw, a leading separator ("/x.png") would drop the pack's name.
+    displayPath = ToSlashPath(fs::path(Orv::resourcePackName) / NormalizePath(path).value_or(""));
     return true;
 }
 

@@ -104,9 +104,9 @@ TEST_F(AsyncLoadingGpuTest, InvalidHandlesRefusedPathsAndUndecodableFiles) {
     EXPECT_EQ(LoggedErrors().back(), "Could not open file: 'missing.m3r'.");
 
     // Fetched once; the second fetch finds the handle invalid. The worker prints the decoder's
-    // message.
+    // message, naming the file in the pack (a leading separator names the root).
     testing::internal::CaptureStdout();
-    AsyncLoadHandle text = Resources::AsyncLoad_Texture("text.png", 1, nullptr);
+    AsyncLoadHandle text = Resources::AsyncLoad_Texture("/text.png", 1, nullptr);
     AsyncLoadHandle junk = Resources::AsyncLoad_Model("junk.bin");
     ASSERT_TRUE(text.IsValid() && junk.IsValid());
     // Both workers finish before any fetch, so neither logs after the errors checked below
