@@ -16,14 +16,20 @@
 
 namespace orv::test {
 
-/// A private scratch folder for compiled stages.
+/// A private scratch folder for compiled stages, removed when the test program ends.
 inline std::filesystem::path ShaderScratch() {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("orv-shaders-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    struct Scratch {
+        Scratch() : path(std::filesystem::temp_directory_path() / ("orv-shaders-" + std::to_string(::getpid()))) {
+            std::filesystem::create_directories(path);
+        }
+        ~Scratch() {
+            std::error_code error;
+            std::filesystem::remove_all(path, error);
+        }
+        std::filesystem::path path;
+    };
+    static const Scratch scratch;
+    return scratch.path;
 }
 
 /// Compiles GLSL `source` of `stage` ("vert" or "frag") to SPIR-V words; fails the test and
