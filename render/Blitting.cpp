@@ -82,14 +82,6 @@ void AllocateDescriptors(orv::BlitPass& pass) {
     for (orv::DescriptorSetHandle& set : pass.sets) vk::AllocateDescriptorSet(set, layout);
 }
 
-// A pass appended to a chain: checked once; a suitable one gets its blocks and its four sets.
-void OnPassAdded(orv::BlitChain&, orv::BlitPass& pass) {
-    if (!Blitting::IsSuitable(pass)) return;
-    if (pass.camera != nullptr) Blitting::UpdateUniforms(pass.camera->blitCommand);
-    AllocateDescriptors(pass);
-    Blitting::WriteDescriptors(pass);
-}
-
 // The bindings `pipeline`'s ORV_BLIT set layout was made from. The pipeline keeps only the
 // layout handle, so they are planned again from its stages, as its build planned them.
 std::vector<VkDescriptorSetLayoutBinding> BlitSetBindings(orv::Pipeline& pipeline) {
@@ -116,11 +108,11 @@ bool SameBlitSetLayout(const orv::Material* previous, const orv::Material& next)
     return !a.empty() && std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
 }
 
-// A pass given another material. The checks come first: an unsuitable material loses the pass
-// its sets, so the recording skips it instead of binding sets made for another layout. A
-// suitable one keeps the sets when they fit its ORV_BLIT set layout (a depth binding, for one,
-// makes another layout) and gets new ones otherwise; then, as for a new pass, the blocks are
-// uploaded before the descriptors point at them.
+// Prepares a pass for its material, `previous` being the one its sets were made for (empty for a
+// new pass). The checks come first: an unsuitable material leaves the pass without sets, so the
+// recording skips it instead of binding sets made for another layout. A suitable one keeps the
+// sets when they fit its ORV_BLIT set layout (a depth binding, for one, makes another layout)
+// and gets new ones otherwise; the blocks are uploaded before the descriptors point at them.
 void OnMaterialSet(orv::BlitPass& pass, const orv::sptr<orv::Material*>& previous) {
     if (!Blitting::IsSuitable(pass)) {
         pass.FreeSets();
@@ -133,6 +125,9 @@ void OnMaterialSet(orv::BlitPass& pass, const orv::sptr<orv::Material*>& previou
     if (pass.camera != nullptr) Blitting::UpdateUniforms(pass.camera->blitCommand);
     Blitting::WriteDescriptors(pass);
 }
+
+// A pass appended to a chain: prepared as one that had no material before.
+void OnPassAdded(orv::BlitChain&, orv::BlitPass& pass) { OnMaterialSet(pass, {}); }
 
 }  // namespace
 

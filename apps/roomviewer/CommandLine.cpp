@@ -72,9 +72,12 @@ CommandLineOptions ParseCommandLine(Rain& viewer) {
     for (int i = 1; i < argumentCount; ++i) {
         const std::string argument = arguments[i] ? arguments[i] : "";
         Log(argument);
-        if (i == 1 && IsRegularFile(FromLaunchFolder(argument))) {
-            options.roomFile = orv::ResolvePathCase(FromLaunchFolder(argument));
-            continue;
+        if (i == 1) {
+            const std::string file = FromLaunchFolder(argument);
+            if (IsRegularFile(file)) {
+                options.roomFile = orv::ResolvePathCase(file);
+                continue;
+            }
         }
         std::string key, value;
         if (!SplitOption(argument, key, value)) continue;
